@@ -1,0 +1,19 @@
+#pragma once
+
+#include <exception>
+#include <string>
+
+namespace karvel {
+
+/// The one base of every error the program throws. `description()` is the exact
+/// text printed after "error: " when the error ends a command.
+class Error : public std::exception {
+public:
+    virtual std::string description() const = 0;
+    const char* what() const noexcept override;
+
+private:
+    mutable std::string what_;
+};
+
+}  // namespace karvel

@@ -1,0 +1,71 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <sys/types.h>
+#include <vector>
+
+#include "platform/Error.h"
+
+namespace karvel {
+
+/// A failure of the file helpers. `system` carries errno and describes itself as
+/// "<path>: <strerror text>"; the other kinds are mapped by callers to their own
+/// error values (their description here is only a fallback).
+class FileError : public Error {
+public:
+    enum class Kind { notRegularFile, tooLarge, alreadyExists, cannotCreate, system };
+    FileError(Kind kind, std::string path, int code = 0)
+        : kind_(kind), path_(std::move(path)), code_(code) {}
+    Kind kind() const noexcept { return kind_; }
+    const std::string& path() const noexcept { return path_; }
+    int code() const noexcept { return code_; }
+    std::string description() const override;
+
+private:
+    Kind kind_;
+    std::string path_;
+    int code_;
+};
+
+/// What fstat told of an opened file.
+struct FileFacts {
+    std::int64_t size = 0;
+    mode_t mode = 0;  // permission bits only
+};
+
+/// Reads a regular, non-link file of at most `maximumBytes`: opened with
+/// O_NOFOLLOW|O_NONBLOCK, checked with fstat on the descriptor, and read up to
+/// limit+1 bytes so a growing file is caught. A link, directory, FIFO, device or
+/// missing path is `notRegularFile`; a larger file is `tooLarge`.
+std::string readRegularFile(const std::string& path, std::int64_t maximumBytes,
+                            FileFacts* facts = nullptr);
+
+/// Creates a new file holding `bytes`, never replacing anything (a dangling link
+/// counts as existing): written to a temporary file beside it, then moved into
+/// place with RENAME_NOREPLACE, so a failure leaves nothing behind. Missing
+/// parent directories are created. `ownerOnly` gives mode 0600 whatever the
+/// umask; otherwise the mode is 0666 less the umask.
+/// Throws `alreadyExists`, `cannotCreate` or `system` (parent directories).
+void writeNewFile(const std::string& path, std::string_view bytes, bool ownerOnly = false);
+
+/// Replaces (or creates) a file atomically through a temporary file and rename.
+/// Missing parent directories are created.
+void replaceFile(const std::string& path, std::string_view bytes, bool ownerOnly = false);
+
+/// Creates a directory and its missing parents (mode 0777 less the umask).
+void createDirectories(const std::string& path);
+
+enum class FileKind { missing, regular, directory, symbolicLink, other };
+/// The kind of what is at `path`, without following a final link.
+FileKind fileKind(const std::string& path);
+
+/// The names in a directory, sorted by bytes, without "." and "..".
+/// `includeHidden` keeps names beginning with ".". Throws `system`.
+std::vector<std::string> listDirectory(const std::string& path, bool includeHidden = false);
+
+/// Joins two path pieces with one "/".
+std::string joinPath(std::string_view base, std::string_view name);
+
+}  // namespace karvel

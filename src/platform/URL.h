@@ -1,0 +1,52 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace karvel {
+
+/// An RFC 3986 URI reference, kept as the text it was made from. The parts are
+/// read with liburiparser; nothing is normalised unless asked.
+class URL {
+public:
+    /// Strict reading, for text from the user or from files: nullopt unless the
+    /// whole text is an RFC 3986 URI reference. "" is never a URL.
+    static std::optional<URL> parse(std::string_view text);
+    /// For text found in fetched documents: spaces, non-ASCII bytes, controls and
+    /// the characters < > " ^ ` { | } \ are percent-encoded first, then read strictly.
+    static std::optional<URL> parseFetched(std::string_view text);
+
+    const std::string& text() const noexcept { return text_; }
+    bool isAbsolute() const noexcept { return !scheme_.empty(); }
+    /// As written (not lower-cased); "" when absent.
+    const std::string& scheme() const noexcept { return scheme_; }
+    /// The host as written, without brackets for IP literals; nullopt when absent.
+    const std::optional<std::string>& host() const noexcept { return host_; }
+    std::optional<int> port() const noexcept { return port_; }
+    const std::string& path() const noexcept { return path_; }
+    const std::optional<std::string>& query() const noexcept { return query_; }
+    const std::optional<std::string>& fragment() const noexcept { return fragment_; }
+    const std::optional<std::string>& userInfo() const noexcept { return userInfo_; }
+
+    /// Resolves a reference against this URL as base (RFC 3986 section 5).
+    std::optional<URL> resolve(const URL& reference) const;
+    std::optional<URL> resolve(std::string_view reference) const;
+
+    bool operator==(const URL& other) const noexcept { return text_ == other.text_; }
+
+private:
+    std::string text_;
+    std::string scheme_;
+    std::optional<std::string> host_;
+    std::optional<int> port_;
+    std::string path_;
+    std::optional<std::string> query_;
+    std::optional<std::string> fragment_;
+    std::optional<std::string> userInfo_;
+};
+
+/// Percent-encodes the characters that fetched text may hold but a URI may not.
+std::string percentEncodeFetchedText(std::string_view text);
+
+}  // namespace karvel
