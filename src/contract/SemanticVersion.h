@@ -1,0 +1,39 @@
+#pragma once
+
+#include <compare>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/JSONDecoding.h"
+#include "platform/JSONValue.h"
+
+namespace karvel {
+
+/// A "MAJOR.MINOR.PATCH" version, ordered numerically. A pre-release suffix is
+/// accepted when reading and dropped; build metadata is not accepted.
+struct SemanticVersion {
+    std::int64_t major = 0;
+    std::int64_t minor = 0;
+    std::int64_t patch = 0;
+
+    /// Components must be zero or more; the parser never yields a negative one.
+    constexpr SemanticVersion(std::int64_t major, std::int64_t minor, std::int64_t patch)
+        : major(major), minor(minor), patch(patch) {}
+
+    /// nullopt when the text is not a version.
+    static std::optional<SemanticVersion> parse(std::string_view text);
+
+    /// "1.10.0": decimal, no leading zeros or sign.
+    std::string description() const;
+
+    friend constexpr auto operator<=>(const SemanticVersion&, const SemanticVersion&) = default;
+
+    /// A JSON string; one that does not parse fails with
+    /// "Expected semantic version in MAJOR.MINOR.PATCH form".
+    static SemanticVersion fromJSON(const JSONField& field);
+    JSONValue toJSON() const;
+};
+
+}  // namespace karvel
