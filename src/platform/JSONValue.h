@@ -26,7 +26,6 @@ public:
     JSONValue(std::nullptr_t) noexcept {}
     JSONValue(bool value) noexcept : type_(Type::boolean), boolean_(value) {}
     JSONValue(int value) noexcept : JSONValue(static_cast<std::int64_t>(value)) {}
-    JSONValue(long value) noexcept : JSONValue(static_cast<std::int64_t>(value)) {}
     JSONValue(long long value) noexcept : JSONValue(static_cast<std::int64_t>(value)) {}
     JSONValue(unsigned value) noexcept : JSONValue(static_cast<std::int64_t>(value)) {}
     JSONValue(std::int64_t value) noexcept;
@@ -37,8 +36,10 @@ public:
     JSONValue(Array elements);
 
     /// An object from members; a later duplicate key replaces the earlier value.
-    static JSONValue object(Object members = {});
-    static JSONValue array(Array elements = {}) { return JSONValue(std::move(elements)); }
+    static JSONValue object(Object members);
+    static JSONValue array(Array elements) { return JSONValue(std::move(elements)); }
+    static JSONValue emptyObject() { return object(Object{}); }
+    static JSONValue emptyArray() { return array(Array{}); }
 
     JSONValue(const JSONValue& other);
     JSONValue(JSONValue&& other) noexcept = default;

@@ -20,16 +20,18 @@ private:
     std::string pattern_;
 };
 
+struct RegexOptions {
+    bool caseInsensitive = false;
+    bool dotMatchesAll = false;
+    bool multiline = false;
+};
+
 /// An ICU regular expression compiled once. `matches` is a whole-text match;
 /// `search` finds the pattern anywhere (ICU's "$" also matches before a single
 /// final line terminator). Safe to share between calls on one thread.
 class Regex {
 public:
-    struct Options {
-        bool caseInsensitive = false;
-        bool dotMatchesAll = false;
-        bool multiline = false;
-    };
+    using Options = RegexOptions;
     /// Throws RegexError when the pattern does not compile.
     explicit Regex(std::string_view pattern, Options options);
     explicit Regex(std::string_view pattern) : Regex(pattern, Options{}) {}

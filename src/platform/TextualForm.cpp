@@ -1,0 +1,118 @@
+#include "platform/TextualForm.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+
+namespace karvel {
+
+TextualForm::TextualForm(std::string_view caseName) : text_(caseName) {}
+
+TextualForm& TextualForm::value(std::string_view rendered) {
+    text_ += hasValues_ ? ", " : "(";
+    text_ += rendered;
+    hasValues_ = true;
+    return *this;
+}
+
+TextualForm& TextualForm::labelled(std::string_view label, std::string_view rendered) {
+    text_ += hasValues_ ? ", " : "(";
+    text_ += label;
+    text_ += ": ";
+    text_ += rendered;
+    hasValues_ = true;
+    return *this;
+}
+
+std::string TextualForm::str() const { return hasValues_ ? text_ + ")" : text_; }
+
+std::string TextualForm::quoted(std::string_view text) {
+    std::string out;
+    out.reserve(text.size() + 2);
+    out += '"';
+    for (unsigned char c : text) {
+        switch (c) {
+        case '"': out += "\\\""; break;
+        case '\\': out += "\\\\"; break;
+        case '\n': out += "\\n"; break;
+        case '\t': out += "\\t"; break;
+        case '\r': out += "\\r"; break;
+        default:
+            if (c < 0x20 || c == 0x7f) {
+                char buffer[16];
+                std::snprintf(buffer, sizeof buffer, "\\u{%x}", c);
+                out += buffer;
+            } else {
+                out += static_cast<char>(c);
+            }
+        }
+    }
+    out += '"';
+    // C1 controls (U+0080–U+009F) arrive as two UTF-8 bytes; escape them the same way.
+    std::string result;
+    result.reserve(out.size());
+    for (std::size_t i = 0; i < out.size(); ++i) {
+        auto c = static_cast<unsigned char>(out[i]);
+        if (c == 0xC2 && i + 1 < out.size()) {
+            auto next = static_cast<unsigned char>(out[i + 1]);
+            if (next >= 0x80 && next <= 0x9F) {
+                char buffer[16];
+                std::snprintf(buffer, sizeof buffer, "\\u{%x}", next);
+                result += buffer;
+                ++i;
+                continue;
+            }
+        }
+        result += out[i];
+    }
+    return result;
+}
+
+std::string TextualForm::number(double value) {
+    if (std::isnan(value)) return "nan";
+    if (std::isinf(value)) return value < 0 ? "-inf" : "inf";
+    double magnitude = std::fabs(value);
+    char buffer[64];
+    if (value == 0) return std::signbit(value) ? "-0.0" : "0.0";
+    if (magnitude >= 1e-4 && magnitude < 9007199254740992.0) {
+        auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed);
+        std::string text(buffer, result.ptr);
+        if (text.find('.') == std::string::npos) text += ".0";
+        return text;
+    }
+    auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific);
+    std::string text(buffer, result.ptr);
+    // to_chars writes "1e+16"; keep that form, which reads back exactly.
+    return text;
+}
+
+std::string TextualForm::integer(std::int64_t value) { return std::to_string(value); }
+
+std::string TextualForm::boolean(bool value) { return value ? "true" : "false"; }
+
+std::string TextualForm::optional(const std::optional<std::string>& rendered) {
+    return rendered ? "Optional(" + *rendered + ")" : "nil";
+}
+
+std::string TextualForm::list(const std::vector<std::string>& rendered) {
+    std::string out = "[";
+    for (std::size_t i = 0; i < rendered.size(); ++i) {
+        if (i) out += ", ";
+        out += rendered[i];
+    }
+    return out + "]";
+}
+
+std::string TextualForm::qualified(std::string_view module, std::string_view type,
+                                   std::string_view renderedCase) {
+    std::string out;
+    out.reserve(module.size() + type.size() + renderedCase.size() + 2);
+    out += module;
+    out += '.';
+    out += type;
+    out += '.';
+    out += renderedCase;
+    return out;
+}
+
+}  // namespace karvel

@@ -1,0 +1,168 @@
+#include "platform/URL.h"
+
+#include <uriparser/Uri.h>
+
+namespace karvel {
+
+namespace {
+
+// Splits an already validated reference into its five parts (RFC 3986, appendix B).
+struct Parts {
+    std::string_view scheme, authority, path, query, fragment;
+    bool hasAuthority = false, hasQuery = false, hasFragment = false;
+};
+
+Parts split(std::string_view text) {
+    Parts parts;
+    std::size_t i = 0;
+    std::size_t colon = text.find_first_of(":/?#");
+    if (colon != std::string_view::npos && text[colon] == ':' && colon > 0) {
+        parts.scheme = text.substr(0, colon);
+        i = colon + 1;
+    }
+    if (text.substr(i, 2) == "//") {
+        std::size_t end = text.find_first_of("/?#", i + 2);
+        if (end == std::string_view::npos) end = text.size();
+        parts.authority = text.substr(i + 2, end - i - 2);
+        parts.hasAuthority = true;
+        i = end;
+    }
+    std::size_t end = text.find_first_of("?#", i);
+    if (end == std::string_view::npos) end = text.size();
+    parts.path = text.substr(i, end - i);
+    i = end;
+    if (i < text.size() && text[i] == '?') {
+        end = text.find('#', i);
+        if (end == std::string_view::npos) end = text.size();
+        parts.query = text.substr(i + 1, end - i - 1);
+        parts.hasQuery = true;
+        i = end;
+    }
+    if (i < text.size() && text[i] == '#') {
+        parts.fragment = text.substr(i + 1);
+        parts.hasFragment = true;
+    }
+    return parts;
+}
+
+bool isValidReference(const std::string& text) {
+    UriUriA uri;
+    const char* errorPosition = nullptr;
+    if (uriParseSingleUriExA(&uri, text.data(), text.data() + text.size(), &errorPosition) != URI_SUCCESS)
+        return false;
+    uriFreeUriMembersA(&uri);
+    return true;
+}
+
+}  // namespace
+
+std::optional<URL> URL::parse(std::string_view text) {
+    if (text.empty()) return std::nullopt;
+    std::string owned(text);
+    if (!isValidReference(owned)) return std::nullopt;
+    Parts parts = split(owned);
+    URL url;
+    url.scheme_ = std::string(parts.scheme);
+    url.path_ = std::string(parts.path);
+    if (parts.hasQuery) url.query_ = std::string(parts.query);
+    if (parts.hasFragment) url.fragment_ = std::string(parts.fragment);
+    if (parts.hasAuthority) {
+        std::string_view authority = parts.authority;
+        if (auto at = authority.rfind('@'); at != std::string_view::npos) {
+            url.userInfo_ = std::string(authority.substr(0, at));
+            authority.remove_prefix(at + 1);
+        }
+        std::string_view host = authority, port;
+        bool hasPort = false;
+        if (!authority.empty() && authority.front() == '[') {
+            auto close = authority.find(']');
+            host = authority.substr(1, close - 1);
+            if (close + 1 < authority.size() && authority[close + 1] == ':') {
+                port = authority.substr(close + 2);
+                hasPort = true;
+            }
+        } else if (auto colon = authority.rfind(':'); colon != std::string_view::npos) {
+            host = authority.substr(0, colon);
+            port = authority.substr(colon + 1);
+            hasPort = true;
+        }
+        url.host_ = std::string(host);
+        if (hasPort && !port.empty()) {
+            long value = 0;
+            for (char c : port) {
+                value = value * 10 + (c - '0');
+                if (value > 65535) return std::nullopt;
+            }
+            url.port_ = static_cast<int>(value);
+        }
+    }
+    url.text_ = std::move(owned);
+    return url;
+}
+
+std::string percentEncodeFetchedText(std::string_view text) {
+    static const char hex[] = "0123456789ABCDEF";
+    std::string out;
+    out.reserve(text.size());
+    for (unsigned char c : text) {
+        bool encode = c <= 0x20 || c >= 0x7F;
+        switch (c) {
+        case '<': case '>': case '"': case '^': case '`': case '{': case '|': case '}': case '\\':
+            encode = true;
+        }
+        if (encode) {
+            out += '%';
+            out += hex[c >> 4];
+            out += hex[c & 15];
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    return out;
+}
+
+std::optional<URL> URL::parseFetched(std::string_view text) { return parse(percentEncodeFetchedText(text)); }
+
+std::optional<URL> URL::resolve(const URL& reference) const {
+    UriUriA base, relative, result;
+    const char* errorPosition = nullptr;
+    if (uriParseSingleUriExA(&base, text_.data(), text_.data() + text_.size(), &errorPosition) != URI_SUCCESS)
+        return std::nullopt;
+    if (uriParseSingleUriExA(&relative, reference.text_.data(), reference.text_.data() + reference.text_.size(),
+                             &errorPosition) != URI_SUCCESS) {
+        uriFreeUriMembersA(&base);
+        return std::nullopt;
+    }
+    std::optional<URL> resolved;
+    if (uriAddBaseUriExA(&result, &relative, &base, URI_RESOLVE_STRICTLY) == URI_SUCCESS) {
+        int length = 0;
+        if (uriToStringCharsRequiredA(&result, &length) == URI_SUCCESS) {
+            std::string buffer(static_cast<std::size_t>(length) + 1, '\0');
+            if (uriToStringA(buffer.data(), &result, length + 1, nullptr) == URI_SUCCESS) {
+                buffer.resize(static_cast<std::size_t>(length));
+                resolved = parse(buffer);
+            }
+        }
+        uriFreeUriMembersA(&result);
+    }
+    uriFreeUriMembersA(&relative);
+    uriFreeUriMembersA(&base);
+    return resolved;
+}
+
+std::optional<URL> URL::resolve(std::string_view reference) const {
+    auto parsed = parse(reference);
+    if (!parsed) {
+        if (!reference.empty()) return std::nullopt;
+        // The empty reference resolves to the base without its fragment.
+        parsed = URL();
+    }
+    if (reference.empty()) {
+        std::string text = text_;
+        if (auto hash = text.find('#'); hash != std::string::npos) text.resize(hash);
+        return parse(text);
+    }
+    return resolve(*parsed);
+}
+
+}  // namespace karvel

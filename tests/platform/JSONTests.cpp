@@ -1,0 +1,140 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <string>
+
+#include "platform/JSONDecoding.h"
+#include "platform/JSONReader.h"
+#include "platform/JSONWriter.h"
+
+using namespace karvel;
+
+namespace {
+
+std::string decodingFailure(std::string_view text, const std::function<void(const JSONField&)>& decode) {
+    try {
+        decodeJSON(text, [&](const JSONField& root) {
+            decode(root);
+            return 0;
+        });
+    } catch (const Error& error) {
+        return error.description();
+    }
+    return "";
+}
+
+}  // namespace
+
+TEST(JSONWriter, PrettySortedUnescapedSlashes) {
+    auto value = JSONValue::object({{"b", 1},
+                                    {"a", "x/y"},
+                                    {"c", JSONValue::array({1, 2})},
+                                    {"d", JSONValue::emptyObject()},
+                                    {"e", 30.0}});
+    EXPECT_EQ(writePrettyJSON(value),
+              "{\n  \"a\" : \"x/y\",\n  \"b\" : 1,\n  \"c\" : [\n    1,\n    2\n  ],\n  \"d\" : {},\n  \"e\" : 30\n}");
+    EXPECT_EQ(writeJSON(JSONValue("x/y"), {.sortedKeys = true}), "\"x\\/y\"");
+}
+
+TEST(JSONWriter, KeyOrderFoldsLettersAndComparesDigitRunsByValue) {
+    auto value = JSONValue::object({{"className", 1}, {"a10", 2}, {"classification", 3}, {"a2", 4}});
+    EXPECT_EQ(writeJSON(value, {.sortedKeys = true}), R"({"a2":4,"a10":2,"classification":3,"className":1})");
+    EXPECT_LT(compareJSONKeys("a", "B"), 0);
+    EXPECT_LT(compareJSONKeys("A", "a"), 0);  // tie broken by bytes
+    EXPECT_EQ(compareJSONKeys("k", "k"), 0);
+}
+
+TEST(JSONWriter, EscapesAndNumbers) {
+    struct Case {
+        JSONValue value;
+        std::string expected;
+    } cases[] = {
+        {JSONValue("a\"b\\\b\f\n\r\t\x01\x1f"), R"("a\"b\\\b\f\n\r\t\u0001\u001f")"},
+        {JSONValue("é→"), "\"é→\""},
+        {JSONValue(2.5), "2.5"},
+        {JSONValue(0.1), "0.1"},
+        {JSONValue(-3.0), "-3"},
+        {JSONValue(static_cast<std::int64_t>(9223372036854775807)), "9223372036854775807"},
+        {JSONValue(1e20), "1e+20"},
+        {JSONValue(nullptr), "null"},
+        {JSONValue(true), "true"},
+        {JSONValue::emptyArray(), "[]"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(writeJSON(c.value, {}), c.expected);
+    EXPECT_THROW(writeJSON(JSONValue(std::nan("")), {}), std::invalid_argument);
+}
+
+TEST(JSONReader, DuplicateKeysLastWinsAndIntegersStayExact) {
+    auto value = readJSON(R"({"a":1,"a":2,"n":9223372036854775807,"f":2.0,"g":2.5})");
+    EXPECT_EQ(value.find("a")->integer(), 2);
+    EXPECT_EQ(value.find("n")->integer(), INT64_MAX);
+    EXPECT_EQ(value.find("f")->integer(), 2);
+    EXPECT_FALSE(value.find("g")->integer().has_value());
+    EXPECT_EQ(value.object().size(), 4u);
+}
+
+TEST(JSONReader, LimitsAndSyntax) {
+    using Kind = JSONReadError::Kind;
+    auto kindOf = [](std::string_view text, JSONReadLimits limits) -> std::optional<Kind> {
+        try {
+            readJSON(text, limits);
+            return std::nullopt;
+        } catch (const JSONReadError& error) {
+            return error.kind();
+        }
+    };
+    std::string nested64 = std::string(64, '[') + std::string(64, ']');
+    std::string nested64WithNumber = std::string(64, '[') + "1" + std::string(64, ']');
+    JSONReadLimits limits{64, 100000};
+    EXPECT_EQ(kindOf(nested64, limits), std::nullopt);
+    EXPECT_EQ(kindOf(nested64WithNumber, limits), Kind::tooDeep);
+    std::string many = "[";
+    for (int i = 0; i < 99999; ++i) many += i ? ",1" : "1";
+    many += "]";
+    EXPECT_EQ(kindOf(many, limits), std::nullopt);
+    EXPECT_EQ(kindOf(many.substr(0, many.size() - 1) + ",1]", limits), Kind::tooManyNodes);
+    EXPECT_EQ(kindOf(std::string(1 << 20, '['), limits), Kind::invalid);
+    EXPECT_EQ(kindOf(std::string(1 << 20, '[') + std::string(1 << 20, ']'), limits), Kind::tooDeep);
+    EXPECT_EQ(kindOf("", {}), Kind::invalid);
+    EXPECT_EQ(kindOf("{\"a\":\"\xff\"}", {}), Kind::invalid);
+    EXPECT_EQ(kindOf(std::string(513, '[') + std::string(513, ']'), {}), Kind::tooDeep);
+    EXPECT_EQ(kindOf(std::string(512, '[') + std::string(512, ']'), {}), std::nullopt);
+}
+
+TEST(JSONDecoding, FailuresNameThePath) {
+    struct Case {
+        std::string text;
+        std::function<void(const JSONField&)> decode;
+        std::string expected;
+    } cases[] = {
+        {R"({})", [](const JSONField& f) { f["id"].string(); }, "JSON decoding failed at id: missing key"},
+        {R"({"id":null})", [](const JSONField& f) { f["id"].string(); },
+         "JSON decoding failed at id: expected string, found null"},
+        {R"({"caps":["a","Network"]})",
+         [](const JSONField& f) {
+             f["caps"].list<int>([](const JSONField& e) {
+                 return e.enumeration<int>([](std::string_view t) -> std::optional<int> {
+                     if (t == "a") return 1;
+                     return std::nullopt;
+                 });
+             });
+         },
+         "JSON decoding failed at caps[1]: unknown value \"Network\""},
+        {R"({"a":{"b":[1,{"c":2.5}]}})", [](const JSONField& f) { f["a"]["b"].at(1)["c"].integer(); },
+         "JSON decoding failed at a.b[1].c: Parsed JSON number <2.5> does not fit in Int."},
+        {R"([1])", [](const JSONField& f) { f["x"]; }, "JSON decoding failed: expected object, found array"},
+        {R"({"a":1)", [](const JSONField&) {}, "JSON decoding failed: the data is not valid JSON"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(decodingFailure(c.text, c.decode), c.expected) << c.text;
+}
+
+TEST(JSONDecoding, OptionalMembersTreatNullAsAbsent) {
+    auto value = readJSON(R"({"a":null,"b":"x","n":2.0})");
+    JSONField root(value);
+    EXPECT_FALSE(root.optional("a"));
+    EXPECT_FALSE(root.optional("missing"));
+    EXPECT_EQ(root.optional("b")->string(), "x");
+    EXPECT_TRUE(root.contains("a"));
+    EXPECT_EQ(root["n"].integer(), 2);
+}
