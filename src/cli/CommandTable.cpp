@@ -1,0 +1,57 @@
+#include "cli/CommandTable.h"
+
+#include <array>
+
+#include "cli/Commands.h"
+
+namespace karvel::cli {
+
+namespace {
+
+using Count = ArgumentCount;
+
+// Counts include the command word. To plug in a command, point its row at the
+// body declared in Commands.h.
+constexpr std::array<CommandRow, 35> rows = {{
+    {"init", Count::atLeast(3), nullptr},
+    {"publish", Count::exactly(2), nullptr},
+    {"key-generate", Count::exactly(2), nullptr},
+    {"manifest", Count::exactly(2), nullptr},
+    {"mihon-analyze", Count::atLeast(2), nullptr},
+    {"mihon-convert", Count::atLeast(2), nullptr},
+    {"mihon-corpus", Count::between(2, 3), nullptr},
+    {"mihon-madara-profile", Count::atLeast(2), nullptr},
+    {"mihon-madara-corpus", Count::between(2, 3), nullptr},
+    {"mihon-madara-live-health", Count::exactly(4), nullptr},
+    {"mihon-madara-draft", Count::exactly(3), nullptr},
+    {"mihon-mangathemesia-profile", Count::atLeast(2), nullptr},
+    {"mihon-mangathemesia-corpus", Count::between(2, 3), nullptr},
+    {"mihon-mangathemesia-drafts", Count::between(2, 3), nullptr},
+    {"mihon-mangathemesia-live-health", Count::exactly(4), nullptr},
+    {"definition-live-health", Count::exactly(4), nullptr},
+    {"definition-audit", Count::exactly(3), nullptr},
+    {"definition-report", Count::exactly(3), nullptr},
+    {"definition-trace", Count::exactly(4), nullptr},
+    {"definition-updates", Count::exactly(3), nullptr},
+    {"definition-collections", Count::exactly(3), nullptr},
+    {"madara-template", Count::exactly(4), nullptr},
+    {"mangathemesia-template", Count::exactly(4), nullptr},
+    {"repository", Count::exactly(2), nullptr},
+    {"repository-enrollment", Count::exactly(2), nullptr},
+    {"repository-enrollment-create", Count::exactly(8), nullptr},
+    {"repository-sign", Count::exactly(6), nullptr},
+    {"repository-create", Count::atLeast(8), nullptr},
+    {"repository-update", Count::atLeast(9), nullptr},
+    {"repository-verify", Count::exactly(5), nullptr},
+    {"definition", Count::exactly(2), nullptr},
+    {"package", Count::exactly(3), nullptr},
+    {"package-icon", Count::exactly(3), nullptr},
+    {"package-create", Count::atLeast(5), nullptr},
+    {"fixture-health", Count::exactly(1), nullptr},
+}};
+
+}  // namespace
+
+std::span<const CommandRow> commandTable() { return rows; }
+
+}  // namespace karvel::cli
