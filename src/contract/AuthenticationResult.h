@@ -1,0 +1,24 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "platform/Date.h"
+#include "platform/JSONDecoding.h"
+#include "platform/JSONValue.h"
+
+namespace karvel {
+
+/// The session an authentication yields.
+struct AuthenticationResult {
+    std::string sessionID;
+    std::optional<Date> expiresAt;
+
+    bool operator==(const AuthenticationResult& other) const;
+
+    static AuthenticationResult fromJSON(const JSONField& field,
+                                         DateCoding dates = DateCoding::referenceSeconds);
+    JSONValue toJSON(DateCoding dates = DateCoding::referenceSeconds) const;
+};
+
+}  // namespace karvel
