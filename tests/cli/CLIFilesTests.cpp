@@ -135,6 +135,13 @@ TEST(WriteNewFile, NeverReplacesAnything) {
               4);
 }
 
+TEST(WriteNewFile, AFileTheSystemCannotCreateIsCannotWriteOutput) {
+    TemporaryDirectory directory;
+    auto path = directory.file(std::string(300, 'n') + ".json");  // over the name length limit
+    EXPECT_EQ(failureOf([&] { writeNewFile(path, "new"); }), "could not create output");
+    EXPECT_TRUE(std::filesystem::is_empty(directory.path()));
+}
+
 TEST(WriteNewFile, AParentThatIsAFileIsThePlatformsError) {
     TemporaryDirectory directory;
     auto file = directory.write("plain", "x");
