@@ -1,0 +1,30 @@
+#pragma once
+
+#include "contract/ManifestValidator.h"
+#include "packaging/SourcePackage.h"
+#include "packaging/TrustedSigningKeyProviding.h"
+
+namespace karvel {
+
+/// Decides whether a loaded package may be trusted: manifest rules, payload and
+/// resource hashes, and the signature under the key a store trusts for its key id.
+class SourcePackageVerifier {
+public:
+    /// `keyStore` must outlive the verifier.
+    SourcePackageVerifier(ManifestValidator manifestValidator, TrustedSigningKeyProviding& keyStore)
+        : manifestValidator_(manifestValidator), keyStore_(&keyStore) {}
+
+    const ManifestValidator& manifestValidator() const noexcept { return manifestValidator_; }
+    TrustedSigningKeyProviding& keyStore() const noexcept { return *keyStore_; }
+
+    /// Throws the SourcePackageError of the first failed check, in a fixed order;
+    /// the errors of the validator and of the store are reduced to
+    /// `manifestInvalid` and `trustedKeyStoreUnavailable`.
+    void verify(const SourcePackage& package) const;
+
+private:
+    ManifestValidator manifestValidator_;
+    TrustedSigningKeyProviding* keyStore_;
+};
+
+}  // namespace karvel
