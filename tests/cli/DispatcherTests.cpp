@@ -68,7 +68,9 @@ TEST(CommandTable, CountRulesAdmitExactlyTheirLengths) {
             bool admitted = length >= c.minimum && (c.maximum == 0 || length <= c.maximum);
             std::size_t row = selectedRow(withWord(c.word, length - 1));
             EXPECT_EQ(row != 0, admitted) << c.word << " with " << length << " elements";
-            if (row != 0) EXPECT_EQ(commandTable()[row - 1].word, c.word);
+            if (row != 0) {
+                EXPECT_EQ(commandTable()[row - 1].word, c.word);
+            }
         }
     }
 }

@@ -37,7 +37,9 @@ TEST(IconURLOption, AcceptsOneHTTPSURLAsTyped) {
     for (const auto& c : cases) {
         auto url = parseIconURLOption(c.options);
         ASSERT_EQ(url.has_value(), c.url.has_value());
-        if (url) EXPECT_EQ(url->text(), *c.url);
+        if (url) {
+            EXPECT_EQ(url->text(), *c.url);
+        }
     }
 }
 
