@@ -1,0 +1,23 @@
+#include "contract/SelfHostedServer.h"
+
+#include "contract/RecordCoding.h"
+#include "platform/Text.h"
+
+namespace karvel {
+
+std::string SelfHostedServer::host() const {
+    const auto& host = baseURL.host();
+    return host ? text::lowercase(*host) : std::string();
+}
+
+bool SelfHostedServer::isCleartext() const { return text::lowercase(baseURL.scheme()) == "http"; }
+
+SelfHostedServer SelfHostedServer::fromJSON(const JSONField& field) {
+    return SelfHostedServer{recordcoding::decodeURL(field["baseURL"])};
+}
+
+JSONValue SelfHostedServer::toJSON() const {
+    return JSONValue::object({{"baseURL", JSONValue(baseURL.text())}});
+}
+
+}  // namespace karvel
