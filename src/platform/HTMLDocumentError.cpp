@@ -1,0 +1,35 @@
+#include "platform/HTMLDocumentError.h"
+
+#include "platform/TextualForm.h"
+
+namespace karvel {
+
+HTMLDocumentError HTMLDocumentError::invalidSelector(std::string selector) {
+    return HTMLDocumentError(Kind::invalidSelector, std::move(selector), 0);
+}
+
+HTMLDocumentError HTMLDocumentError::invalidAttributeName(std::string name) {
+    return HTMLDocumentError(Kind::invalidAttributeName, std::move(name), 0);
+}
+
+HTMLDocumentError HTMLDocumentError::nestingTooDeep(std::int64_t maximum) {
+    return HTMLDocumentError(Kind::nestingTooDeep, std::string(), maximum);
+}
+
+std::string HTMLDocumentError::description() const {
+    switch (kind_) {
+        case Kind::invalidSelector:
+            return TextualForm("invalidSelector").value(TextualForm::quoted(text_)).str();
+        case Kind::invalidAttributeName:
+            return TextualForm("invalidAttributeName").value(TextualForm::quoted(text_)).str();
+        case Kind::nestingTooDeep:
+            return TextualForm("nestingTooDeep").labelled("maximum", TextualForm::integer(maximum_)).str();
+    }
+    return {};
+}
+
+std::string HTMLDocumentError::qualifiedDescription() const {
+    return TextualForm::qualified("DocumentParsing", "HTMLDocumentError", description());
+}
+
+}  // namespace karvel

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "platform/Error.h"
+
+namespace karvel {
+
+/// The one error of the HTML layer: a selector it cannot read, an empty attribute
+/// name, or a body nested too deeply to be parsed in reasonable time.
+class HTMLDocumentError : public Error {
+public:
+    enum class Kind { invalidSelector, invalidAttributeName, nestingTooDeep };
+
+    static HTMLDocumentError invalidSelector(std::string selector);
+    static HTMLDocumentError invalidAttributeName(std::string name);
+    static HTMLDocumentError nestingTooDeep(std::int64_t maximum);
+
+    Kind kind() const noexcept { return kind_; }
+    /// The selector or attribute name the error is about; empty for nestingTooDeep.
+    const std::string& text() const noexcept { return text_; }
+    std::int64_t maximum() const noexcept { return maximum_; }
+
+    /// `invalidSelector("div[")`, `invalidAttributeName("")`, `nestingTooDeep(maximum: 4096)`.
+    std::string description() const override;
+    /// The form used when the error is nested in another error's description:
+    /// `DocumentParsing.HTMLDocumentError.invalidSelector("div[")`.
+    std::string qualifiedDescription() const;
+
+    bool operator==(const HTMLDocumentError& other) const noexcept {
+        return kind_ == other.kind_ && text_ == other.text_ && maximum_ == other.maximum_;
+    }
+
+private:
+    HTMLDocumentError(Kind kind, std::string text, std::int64_t maximum)
+        : kind_(kind), text_(std::move(text)), maximum_(maximum) {}
+
+    Kind kind_;
+    std::string text_;
+    std::int64_t maximum_ = 0;
+};
+
+}  // namespace karvel

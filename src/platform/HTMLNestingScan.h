@@ -1,0 +1,22 @@
+#pragma once
+
+#include <cstddef>
+#include <string_view>
+
+namespace karvel {
+
+/// How deeply the elements of an HTML body would nest, estimated in one linear pass
+/// without building a tree. Gumbo's tree construction slows down quadratically with
+/// nesting depth, so bodies that would nest too deeply are refused before it runs.
+///
+/// Counted: start tags of elements that stay open until their end tag. Not counted:
+/// void and self-closed foreign elements, the contents of script, style, textarea,
+/// title and the other raw-text elements, comments, and elements whose end tag is
+/// optional (p, li, td, tr, option, ...). An end tag closes the innermost open
+/// element of its name and everything opened inside it; an end tag with no open
+/// element of its name changes nothing, as it does for the parser.
+///
+/// Returns the deepest nesting seen, stopping early once it exceeds `stopAbove`.
+std::size_t estimateHTMLNesting(std::string_view html, std::size_t stopAbove);
+
+}  // namespace karvel

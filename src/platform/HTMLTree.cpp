@@ -1,0 +1,514 @@
+#include "platform/HTMLTree.h"
+
+#include <gumbo.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <unordered_map>
+
+#include "platform/HTMLDocumentError.h"
+#include "platform/HTMLNestingScan.h"
+#include "platform/Text.h"
+
+namespace karvel::html {
+
+const int unknownTag = GUMBO_TAG_UNKNOWN;
+const int documentTag = -1;
+
+int tagCode(std::string_view lowerCaseName) noexcept {
+    if (lowerCaseName.empty()) return GUMBO_TAG_UNKNOWN;
+    return gumbo_tagn_enum(lowerCaseName.data(), static_cast<unsigned>(lowerCaseName.size()));
+}
+
+/// Bump allocator for everything gumbo allocates. Nothing is freed one by one: the
+/// whole tree goes at once, without gumbo_destroy_output, whose recursion per level
+/// would overflow the stack on deep documents.
+class Arena {
+public:
+    Arena() = default;
+    Arena(const Arena&) = delete;
+    Arena& operator=(const Arena&) = delete;
+    ~Arena() {
+        for (void* block : blocks_) std::free(block);
+    }
+
+    void* allocate(std::size_t size) {
+        size = (size + 15) & ~static_cast<std::size_t>(15);
+        if (size > left_) {
+            if (size >= largeSize) return allocateBlock(size);
+            cursor_ = static_cast<char*>(allocateBlock(nextBlockSize_));
+            left_ = nextBlockSize_;
+            if (nextBlockSize_ < maximumBlockSize) nextBlockSize_ *= 2;
+        }
+        void* result = cursor_;
+        cursor_ += size;
+        left_ -= size;
+        return result;
+    }
+
+private:
+    static constexpr std::size_t largeSize = 64 * 1024;
+    static constexpr std::size_t maximumBlockSize = 1024 * 1024;
+
+    void* allocateBlock(std::size_t size) {
+        void* block = std::malloc(size);
+        // Gumbo cannot recover from a failed allocation, and an exception must not
+        // unwind through its C frames.
+        if (!block) std::abort();
+        blocks_.push_back(block);
+        return block;
+    }
+
+    std::vector<void*> blocks_;
+    char* cursor_ = nullptr;
+    std::size_t left_ = 0;
+    std::size_t nextBlockSize_ = 16 * 1024;
+};
+
+namespace {
+
+// Text layout flags of a tag, as the selector dialect's text rules see them.
+enum : std::uint8_t {
+    blockFlag = 1,          // a space before it when text precedes it
+    formatAsBlockFlag = 2,  // no space after a preceding block
+    dataFlag = 4,           // its text is data (script, style), not text
+    lineBreakFlag = 8,      // <br>
+};
+
+std::uint8_t flagsForName(std::string_view name) {
+    static const std::unordered_map<std::string_view, std::uint8_t> table = [] {
+        std::unordered_map<std::string_view, std::uint8_t> map;
+        for (const char* n :
+             {"html", "head", "body", "frameset", "script", "noscript", "style", "meta", "link", "title",
+              "frame", "noframes", "section", "nav", "aside", "hgroup", "header", "footer", "p", "h1", "h2",
+              "h3", "h4", "h5", "h6", "ul", "ol", "pre", "div", "blockquote", "hr", "address", "figure",
+              "figcaption", "form", "fieldset", "ins", "del", "dl", "dt", "dd", "li", "table", "caption",
+              "thead", "tfoot", "tbody", "colgroup", "col", "tr", "th", "td", "video", "audio", "canvas",
+              "details", "menu", "plaintext", "template", "article", "main", "svg", "math", "center",
+              "dir", "applet", "marquee", "listing"})
+            map[n] = blockFlag | formatAsBlockFlag;
+        for (const char* n :
+             {"object", "base", "font", "tt", "i", "b", "u", "big", "small", "em", "strong", "dfn", "code",
+              "samp", "kbd", "var", "cite", "abbr", "time", "acronym", "mark", "ruby", "rt", "rp", "rtc", "a",
+              "img", "br", "wbr", "map", "q", "sub", "sup", "bdo", "iframe", "embed", "span", "input",
+              "select", "textarea", "label", "button", "optgroup", "option", "legend", "datalist", "keygen",
+              "output", "progress", "meter", "area", "param", "source", "track", "summary", "command",
+              "device", "basefont", "bgsound", "menuitem", "data", "bdi", "s", "strike", "nobr", "rb",
+              "text", "mi", "mo", "msup", "mn", "mtext"})
+            map[n] = 0;
+        for (const char* n : {"title", "a", "p", "h1", "h2", "h3", "h4", "h5", "h6", "pre", "address", "li",
+                              "th", "td", "script", "style", "ins", "del", "s"})
+            map[n] &= static_cast<std::uint8_t>(~formatAsBlockFlag);
+        map["script"] |= dataFlag;
+        map["style"] |= dataFlag;
+        map["br"] |= lineBreakFlag;
+        return map;
+    }();
+    auto it = table.find(name);
+    // A tag the dialect does not know is inline, but formatted as a block.
+    return it == table.end() ? static_cast<std::uint8_t>(formatAsBlockFlag) : it->second;
+}
+
+std::uint8_t flagsForTag(int tag) {
+    static const std::vector<std::uint8_t> table = [] {
+        std::vector<std::uint8_t> flags(GUMBO_TAG_LAST + 1, formatAsBlockFlag);
+        for (int t = 0; t < GUMBO_TAG_LAST; ++t)
+            if (t != GUMBO_TAG_UNKNOWN) flags[t] = flagsForName(gumbo_normalized_tagname(static_cast<GumboTag>(t)));
+        return flags;
+    }();
+    return table[tag];
+}
+
+bool isElementNode(const GumboNode* node) noexcept {
+    return node->type == GUMBO_NODE_ELEMENT || node->type == GUMBO_NODE_TEMPLATE;
+}
+
+bool isTextNode(const GumboNode* node) noexcept {
+    return node->type == GUMBO_NODE_TEXT || node->type == GUMBO_NODE_WHITESPACE ||
+           node->type == GUMBO_NODE_CDATA;
+}
+
+const GumboVector* childrenOf(const GumboNode* node) noexcept {
+    if (node->type == GUMBO_NODE_DOCUMENT) return &node->v.document.children;
+    if (isElementNode(node)) return &node->v.element.children;
+    return nullptr;
+}
+
+const GumboNode* child(const GumboVector* children, std::size_t i) noexcept {
+    return static_cast<const GumboNode*>(children->data[i]);
+}
+
+// Element nodes carry their index in a position field the layer never reads, so a
+// walk over the parser's nodes reaches the index without a lookup.
+std::uint32_t indexOfNode(const GumboNode* node) noexcept { return node->v.element.start_pos.offset; }
+
+bool isASCIIWhitespace(char c) noexcept {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\f' || c == '\r';
+}
+
+// Appends `text` with runs of white space (and U+00A0) as one space, U+200B and
+// U+00AD dropped, and no space at the start of `out`.
+void appendNormalised(std::string& out, std::string_view text) {
+    bool lastWasSpace = out.empty() || out.back() == ' ';
+    const char* p = text.data();
+    const char* end = p + text.size();
+    const char* run = p;  // start of bytes not yet copied
+    while (p < end) {
+        auto c = static_cast<unsigned char>(*p);
+        if (c < 0x80) {
+            if (isASCIIWhitespace(static_cast<char>(c))) {
+                out.append(run, p);
+                if (!lastWasSpace) out.push_back(' ');
+                lastWasSpace = true;
+                run = ++p;
+            } else {
+                lastWasSpace = false;
+                ++p;
+            }
+            continue;
+        }
+        if (c == 0xC2 && p + 1 < end && (static_cast<unsigned char>(p[1]) == 0xA0 ||
+                                         static_cast<unsigned char>(p[1]) == 0xAD)) {
+            out.append(run, p);
+            if (static_cast<unsigned char>(p[1]) == 0xA0) {
+                if (!lastWasSpace) out.push_back(' ');
+                lastWasSpace = true;
+            }
+            p += 2;
+            run = p;
+            continue;
+        }
+        if (c == 0xE2 && p + 2 < end && static_cast<unsigned char>(p[1]) == 0x80 &&
+            static_cast<unsigned char>(p[2]) == 0x8B) {
+            out.append(run, p);
+            p += 3;
+            run = p;
+            continue;
+        }
+        lastWasSpace = false;
+        ++p;
+    }
+    out.append(run, end);
+}
+
+void trimTrailingSpaces(std::string& out) {
+    std::size_t n = out.size();
+    while (n > 0 && out[n - 1] == ' ') --n;
+    out.resize(n);
+}
+
+bool isBlank(const char* text) noexcept {
+    for (const char* p = text; *p; ++p)
+        if (!isASCIIWhitespace(*p)) return false;
+    return true;
+}
+
+// Visits the subtree of `root` in document order without recursion: `head` on the
+// way down, `tail` when a node and all its descendants are done.
+template <class Head, class Tail>
+void walk(const GumboNode* root, Head&& head, Tail&& tail) {
+    const GumboNode* node = root;
+    for (;;) {
+        head(node);
+        const GumboVector* children = childrenOf(node);
+        if (children && children->length > 0) {
+            node = child(children, 0);
+            continue;
+        }
+        for (;;) {
+            tail(node);
+            if (node == root) return;
+            const GumboNode* parent = node->parent;
+            const GumboVector* siblings = childrenOf(parent);
+            std::size_t next = node->index_within_parent + 1;
+            if (next < siblings->length) {
+                node = child(siblings, next);
+                break;
+            }
+            node = parent;
+        }
+    }
+}
+
+// Gumbo parses a fragment into an <html> element holding the nodes; give it the
+// shape of a document whose body holds them, as the selector dialect's fragment
+// parse does, so that selectors such as "body > p" read the same.
+void wrapFragment(GumboNode* document, Arena& arena) {
+    GumboVector& top = document->v.document.children;
+    GumboNode* html = nullptr;
+    for (unsigned i = 0; i < top.length; ++i) {
+        auto* node = static_cast<GumboNode*>(top.data[i]);
+        if (node->type == GUMBO_NODE_ELEMENT && node->v.element.tag == GUMBO_TAG_HTML) html = node;
+    }
+    if (!html) return;
+    auto makeElement = [&](GumboTag tag) {
+        auto* node = static_cast<GumboNode*>(arena.allocate(sizeof(GumboNode)));
+        std::memset(node, 0, sizeof(GumboNode));
+        node->type = GUMBO_NODE_ELEMENT;
+        node->parent = html;
+        node->v.element.tag = tag;
+        node->v.element.tag_namespace = GUMBO_NAMESPACE_HTML;
+        return node;
+    };
+    GumboNode* head = makeElement(GUMBO_TAG_HEAD);
+    GumboNode* body = makeElement(GUMBO_TAG_BODY);
+    body->v.element.children = html->v.element.children;  // parents are reset by the index build
+    auto** pair = static_cast<void**>(arena.allocate(2 * sizeof(void*)));
+    pair[0] = head;
+    pair[1] = body;
+    html->v.element.children.data = pair;
+    html->v.element.children.length = 2;
+    html->v.element.children.capacity = 2;
+    head->index_within_parent = 0;
+    body->index_within_parent = 1;
+}
+
+}  // namespace
+
+HTMLTree::HTMLTree() : arena_(std::make_unique<Arena>()) {}
+HTMLTree::~HTMLTree() = default;
+
+std::shared_ptr<const HTMLTree> HTMLTree::parse(std::string_view html, std::string_view baseURL,
+                                                bool bodyFragment, std::size_t maximumNesting) {
+    if (estimateHTMLNesting(html, maximumNesting) > maximumNesting)
+        throw HTMLDocumentError::nestingTooDeep(static_cast<std::int64_t>(maximumNesting));
+
+    std::shared_ptr<HTMLTree> tree(new HTMLTree());
+    GumboOptions options = kGumboDefaultOptions;
+    options.userdata = tree->arena_.get();
+    options.allocator = [](void* arena, std::size_t size) { return static_cast<Arena*>(arena)->allocate(size); };
+    options.deallocator = [](void*, void*) {};
+    options.max_errors = 0;
+    if (bodyFragment) {
+        options.fragment_context = GUMBO_TAG_BODY;
+        options.fragment_namespace = GUMBO_NAMESPACE_HTML;
+    }
+    const char* data = html.empty() ? "" : html.data();
+    GumboOutput* output = gumbo_parse_with_options(&options, data, html.size());
+    if (bodyFragment) wrapFragment(output->document, *tree->arena_);
+    tree->buildIndex(output->document);
+    tree->resolveBase(baseURL);
+    return tree;
+}
+
+void HTMLTree::buildIndex(const void* documentNode) {
+    auto* document = static_cast<GumboNode*>(const_cast<void*>(documentNode));
+    struct Frame {
+        GumboNode* node;
+        std::uint32_t index;
+        std::uint32_t nextChild;
+        std::uint32_t lastElement;
+        std::uint32_t elementCount;
+    };
+    elements_.clear();
+    Element root;
+    root.node = document;
+    root.name = "#root";
+    root.tag = documentTag;
+    root.flags = 0;
+    elements_.push_back(root);
+    std::vector<Frame> stack;
+    stack.push_back({document, 0, 0, noElement, 0});
+    while (!stack.empty()) {
+        Frame& frame = stack.back();
+        const GumboVector* children = childrenOf(frame.node);
+        if (frame.nextChild == children->length) {
+            Element& done = elements_[frame.index];
+            done.end = static_cast<std::uint32_t>(elements_.size());
+            done.childCount = frame.elementCount;
+            stack.pop_back();
+            continue;
+        }
+        auto* node = static_cast<GumboNode*>(children->data[frame.nextChild]);
+        // Adoption and foster parenting move nodes around; make the links that the
+        // walks follow agree with the children lists.
+        node->parent = frame.node;
+        node->index_within_parent = frame.nextChild;
+        ++frame.nextChild;
+        if (!isElementNode(node)) continue;
+
+        auto index = static_cast<std::uint32_t>(elements_.size());
+        Element element;
+        element.node = node;
+        element.parent = frame.index;
+        element.previousSibling = frame.lastElement;
+        element.siblingIndex = frame.elementCount++;
+        frame.lastElement = index;
+        const GumboElement& source = node->v.element;
+        if (source.tag != GUMBO_TAG_UNKNOWN) {
+            element.tag = source.tag;
+            element.name = gumbo_normalized_tagname(source.tag);
+            element.flags = flagsForTag(source.tag);
+        } else {
+            GumboStringPiece piece = source.original_tag;
+            gumbo_tag_from_original_text(&piece);
+            auto* name = static_cast<char*>(arena_->allocate(piece.length + 1));
+            for (std::size_t i = 0; i < piece.length; ++i) {
+                char c = piece.data[i];
+                name[i] = c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c;
+            }
+            element.tag = GUMBO_TAG_UNKNOWN;
+            element.name = std::string_view(name, piece.length);
+            element.flags = flagsForName(element.name);
+        }
+        element.attributesBegin = static_cast<std::uint32_t>(attributes_.size());
+        for (unsigned i = 0; i < source.attributes.length; ++i) {
+            const auto* attribute = static_cast<const GumboAttribute*>(source.attributes.data[i]);
+            attributes_.push_back({attribute->name, attribute->value});
+        }
+        element.attributesEnd = static_cast<std::uint32_t>(attributes_.size());
+        node->v.element.start_pos.offset = index;
+        elements_.push_back(element);
+        stack.push_back({node, index, 0, noElement, 0});  // `frame` is not used past this point
+    }
+}
+
+const Attribute* HTMLTree::findAttribute(std::uint32_t index, std::string_view name) const noexcept {
+    for (const Attribute& attribute : attributes(index)) {
+        if (attribute.name.size() != name.size()) continue;
+        bool same = true;
+        for (std::size_t i = 0; i < name.size() && same; ++i) {
+            char a = attribute.name[i], b = name[i];
+            if (a >= 'A' && a <= 'Z') a = static_cast<char>(a + 32);
+            if (b >= 'A' && b <= 'Z') b = static_cast<char>(b + 32);
+            same = a == b;
+        }
+        if (same) return &attribute;
+    }
+    return nullptr;
+}
+
+void HTMLTree::resolveBase(std::string_view given) {
+    if (auto url = URL::parse(given); url && url->isAbsolute()) {
+        base_ = std::move(url);
+        baseText_ = base_->text();
+    }
+    for (std::uint32_t i = 0; i < elements_.size(); ++i) {
+        if (elements_[i].tag != GUMBO_TAG_BASE || !findAttribute(i, "href")) continue;
+        std::string resolved = absoluteURL(i, "href");
+        if (resolved.empty()) continue;
+        if (auto url = URL::parse(resolved)) {
+            base_ = std::move(url);
+            baseText_ = std::move(resolved);
+            return;
+        }
+    }
+}
+
+std::string HTMLTree::absoluteURL(std::uint32_t index, std::string_view name) const {
+    const Attribute* attribute = findAttribute(index, name);
+    if (!attribute) return {};
+    std::string encoded = percentEncodeFetchedText(text::trimView(attribute->value));
+    if (base_) {
+        auto resolved = base_->resolve(std::string_view(encoded));
+        return resolved ? resolved->text() : std::string();
+    }
+    auto url = URL::parse(encoded);
+    return url && url->isAbsolute() ? url->text() : std::string();
+}
+
+void HTMLTree::text(std::uint32_t index, std::string& out) const {
+    out.clear();
+    const auto* root = static_cast<const GumboNode*>(elements_[index].node);
+    walk(
+        root,
+        [&](const GumboNode* node) {
+            if (isTextNode(node)) {
+                const GumboNode* parent = node->parent;
+                if (parent && isElementNode(parent) && (elements_[indexOfNode(parent)].flags & dataFlag)) return;
+                appendNormalised(out, node->v.text.text);
+            } else if (isElementNode(node)) {
+                auto flags = elements_[indexOfNode(node)].flags;
+                if ((flags & (blockFlag | lineBreakFlag)) && !out.empty() && out.back() != ' ') out.push_back(' ');
+            }
+        },
+        [&](const GumboNode* node) {
+            if (node == root || !isElementNode(node)) return;
+            if (!(elements_[indexOfNode(node)].flags & blockFlag) || out.empty() || out.back() == ' ') return;
+            const GumboVector* siblings = childrenOf(node->parent);
+            std::size_t next = node->index_within_parent + 1;
+            if (next >= siblings->length) return;
+            const GumboNode* following = child(siblings, next);
+            if (isTextNode(following) ||
+                (isElementNode(following) && !(elements_[indexOfNode(following)].flags & formatAsBlockFlag)))
+                out.push_back(' ');
+        });
+    trimTrailingSpaces(out);
+}
+
+void HTMLTree::ownText(std::uint32_t index, std::string& out) const {
+    out.clear();
+    const Element& element = elements_[index];
+    if (element.flags & dataFlag) return;
+    const GumboVector* children = childrenOf(static_cast<const GumboNode*>(element.node));
+    for (unsigned i = 0; i < children->length; ++i) {
+        const GumboNode* node = child(children, i);
+        if (isTextNode(node)) {
+            appendNormalised(out, node->v.text.text);
+        } else if (isElementNode(node) && (elements_[indexOfNode(node)].flags & lineBreakFlag)) {
+            if (!out.empty() && out.back() != ' ') out.push_back(' ');
+        }
+    }
+    trimTrailingSpaces(out);
+}
+
+void HTMLTree::data(std::uint32_t index, std::string& out) const {
+    out.clear();
+    walk(
+        static_cast<const GumboNode*>(elements_[index].node),
+        [&](const GumboNode* node) {
+            if (node->type == GUMBO_NODE_COMMENT || node->type == GUMBO_NODE_CDATA) {
+                out += node->v.text.text;
+            } else if (isTextNode(node)) {
+                const GumboNode* parent = node->parent;
+                if (parent && isElementNode(parent) && (elements_[indexOfNode(parent)].flags & dataFlag))
+                    out += node->v.text.text;
+            }
+        },
+        [](const GumboNode*) {});
+}
+
+bool HTMLTree::hasNoContent(std::uint32_t index) const noexcept {
+    const Element& element = elements_[index];
+    if (element.end > index + 1) return false;  // has an element child
+    const GumboVector* children = childrenOf(static_cast<const GumboNode*>(element.node));
+    for (unsigned i = 0; i < children->length; ++i) {
+        const GumboNode* node = child(children, i);
+        if (!isTextNode(node)) continue;
+        if (element.flags & dataFlag) {
+            if (node->v.text.text[0] != '\0') return false;
+        } else if (!isBlank(node->v.text.text)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+void HTMLTree::buildTypePositions() const {
+    std::call_once(typePositionsOnce_, [this] {
+        const auto n = elements_.size();
+        typePositions_.assign(n, 0);
+        typePositionsFromEnd_.assign(n, 0);
+        std::unordered_map<std::string_view, std::uint32_t> counts;
+        for (std::uint32_t parent = 0; parent < n; ++parent) {
+            if (elements_[parent].childCount == 0) continue;
+            counts.clear();
+            for (std::uint32_t c = parent + 1; c != noElement; c = nextSibling(c))
+                typePositions_[c] = ++counts[elements_[c].name];
+            for (std::uint32_t c = parent + 1; c != noElement; c = nextSibling(c))
+                typePositionsFromEnd_[c] = counts[elements_[c].name] - typePositions_[c] + 1;
+        }
+    });
+}
+
+std::uint32_t HTMLTree::typePosition(std::uint32_t index) const {
+    buildTypePositions();
+    return typePositions_[index];
+}
+
+std::uint32_t HTMLTree::typePositionFromEnd(std::uint32_t index) const {
+    buildTypePositions();
+    return typePositionsFromEnd_[index];
+}
+
+}  // namespace karvel::html
