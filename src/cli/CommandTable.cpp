@@ -15,8 +15,8 @@ using Count = ArgumentCount;
 constexpr std::array<CommandRow, 35> rows = {{
     {"init", Count::atLeast(3), nullptr},
     {"publish", Count::exactly(2), nullptr},
-    {"key-generate", Count::exactly(2), nullptr},
-    {"manifest", Count::exactly(2), nullptr},
+    {"key-generate", Count::exactly(2), runKeyGenerateCommand},
+    {"manifest", Count::exactly(2), runManifestCommand},
     {"mihon-analyze", Count::atLeast(2), nullptr},
     {"mihon-convert", Count::atLeast(2), nullptr},
     {"mihon-corpus", Count::between(2, 3), nullptr},

@@ -1,0 +1,21 @@
+#include <string>
+#include <vector>
+
+#include "cli/CLIFiles.h"
+#include "cli/Commands.h"
+#include "cli/Output.h"
+#include "contract/ManifestValidator.h"
+#include "contract/SourceManifest.h"
+
+namespace karvel::cli {
+
+// manifest <manifest.json>: decodes and validates a manifest for this app.
+void runManifestCommand(const std::vector<std::string>& arguments) {
+    // Read as a regular file within a limit, so a device or a huge file fails at once.
+    const auto manifest = decodeJSONFile<SourceManifest>(arguments.at(1), manifestFileLimit);
+    const ManifestValidator validator({1, 1}, SemanticVersion(1, 1, 0), SemanticVersion(1, 0, 0));
+    validator.validate(manifest);
+    printLine("valid manifest: " + manifest.id + " " + manifest.version.description());
+}
+
+}  // namespace karvel::cli
