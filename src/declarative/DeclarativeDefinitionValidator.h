@@ -1,0 +1,40 @@
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "declarative/DeclarativeDefinitionError.h"
+#include "declarative/DeclarativeSourceDefinition.h"
+
+namespace karvel {
+
+/// The judge of a decoded definition: ties every field to the schema version
+/// that introduced it and bounds sizes, counts and combinations. Every caller
+/// builds it with 4 requests per operation and 16 outputs per step.
+class DeclarativeDefinitionValidator {
+public:
+    /// Neither limit is range-tested: 0 requests per operation rejects every
+    /// definition of a supported schema version.
+    DeclarativeDefinitionValidator(std::int64_t maximumRequestsPerOperation, std::int64_t maximumOutputsPerStep)
+        : maximumRequestsPerOperation_(maximumRequestsPerOperation), maximumOutputsPerStep_(maximumOutputsPerStep) {}
+
+    /// An operation's requests, its own included.
+    std::int64_t maximumRequestsPerOperation() const noexcept { return maximumRequestsPerOperation_; }
+    /// The most `extract` entries one preflight step may have.
+    std::int64_t maximumOutputsPerStep() const noexcept { return maximumOutputsPerStep_; }
+
+    /// Throws the first broken rule as a DeclarativeDefinitionError; changes and
+    /// keeps nothing, so validations may run at the same time.
+    void validate(const DeclarativeSourceDefinition& definition) const;
+
+    /// A fixed path suffix for a URL taken from a value: 1 to 64 bytes of letters,
+    /// digits, "_", "-", "." and "/", not starting with "/" and without "..".
+    /// The engine applies the same rule before it appends a suffix.
+    static bool isValidURLValueSuffix(std::string_view suffix);
+
+private:
+    std::int64_t maximumRequestsPerOperation_;
+    std::int64_t maximumOutputsPerStep_;
+};
+
+}  // namespace karvel

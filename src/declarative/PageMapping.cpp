@@ -1,0 +1,11 @@
+#include "declarative/PageMapping.h"
+
+namespace karvel {
+
+PageMapping PageMapping::fromJSON(const JSONField& field) {
+    return PageMapping{ExtractionRule::fromJSON(field["imageURL"])};
+}
+
+JSONValue PageMapping::toJSON() const { return JSONValue::object({{"imageURL", imageURL.toJSON()}}); }
+
+}  // namespace karvel
