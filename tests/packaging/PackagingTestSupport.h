@@ -1,12 +1,26 @@
 #pragma once
 
+#include <concepts>
+#include <ostream>
 #include <string>
 #include <string_view>
 
 #include "contract/SourceManifest.h"
 #include "packaging/SourcePackage.h"
 #include "platform/Crypto.h"
+#include "platform/Error.h"
 #include "platform/URL.h"
+
+namespace karvel {
+
+/// Failed expectations show errors by their description.
+template <class E>
+    requires std::derived_from<E, Error>
+void PrintTo(const E& error, std::ostream* out) {
+    *out << error.description();
+}
+
+}  // namespace karvel
 
 namespace karvel::testing {
 

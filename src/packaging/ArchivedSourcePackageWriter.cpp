@@ -1,0 +1,110 @@
+#include "packaging/ArchivedSourcePackageWriter.h"
+
+#include <cassert>
+
+#include "packaging/SourcePackageAuthoringError.h"
+#include "packaging/ZipArchive.h"
+#include "platform/JSONWriter.h"
+
+namespace karvel {
+
+namespace {
+
+std::int64_t size(const Bytes& bytes) { return static_cast<std::int64_t>(bytes.size()); }
+
+std::string parentOf(const std::string& path) {
+    auto slash = path.find_last_of('/');
+    if (slash == std::string::npos) return ".";
+    if (slash == 0) return "/";
+    return path.substr(0, slash);
+}
+
+}  // namespace
+
+ArchivedSourcePackageWriter::ArchivedSourcePackageWriter(std::int64_t maximumManifestBytes,
+                                                         std::int64_t maximumPayloadBytes,
+                                                         std::int64_t maximumArchiveBytes,
+                                                         std::int64_t maximumResourceBytes,
+                                                         Clock& clock, PackageFileSystem& fileSystem)
+    : maximumManifestBytes_(maximumManifestBytes),
+      maximumPayloadBytes_(maximumPayloadBytes),
+      maximumArchiveBytes_(maximumArchiveBytes),
+      maximumResourceBytes_(maximumResourceBytes),
+      clock_(&clock),
+      fileSystem_(&fileSystem) {
+    assert(maximumManifestBytes >= 1 && maximumPayloadBytes >= 1 && maximumArchiveBytes >= 1 &&
+           maximumResourceBytes >= 1);
+}
+
+std::string ArchivedSourcePackageWriter::encodedManifest(const SourceManifest& manifest) {
+    return writeJSON(manifest.toJSON(), {.sortedKeys = true});
+}
+
+Bytes ArchivedSourcePackageWriter::archiveData(const SourcePackage& package) const {
+    auto payloadName = SourcePackageFileName::payload(package.manifest.implementation);
+    if (!payloadName) {
+        throw SourcePackageAuthoringError::unsupportedImplementation(package.manifest.implementation);
+    }
+    if (size(package.payload) > maximumPayloadBytes_) {
+        throw SourcePackageAuthoringError::payloadTooLarge(size(package.payload), maximumPayloadBytes_);
+    }
+    std::string manifest = encodedManifest(package.manifest);
+    if (size(manifest) > maximumManifestBytes_) {
+        throw SourcePackageAuthoringError::manifestTooLarge(size(manifest), maximumManifestBytes_);
+    }
+    if (package.icon && size(*package.icon) > maximumResourceBytes_) {
+        throw SourcePackageAuthoringError::iconTooLarge(size(*package.icon), maximumResourceBytes_);
+    }
+    if (package.filters && size(*package.filters) > maximumResourceBytes_) {
+        throw SourcePackageAuthoringError::filtersTooLarge(size(*package.filters),
+                                                           maximumResourceBytes_);
+    }
+
+    std::vector<ZipArchiveWriter::File> files = {
+        {SourcePackageFileName::manifest, manifest},
+        {*payloadName, package.payload},
+    };
+    if (package.icon) files.push_back({SourcePackageFileName::icon, *package.icon});
+    if (package.filters) files.push_back({SourcePackageFileName::filters, *package.filters});
+
+    std::optional<Bytes> archive;
+    try {
+        archive = ZipArchiveWriter::storedArchive(files, clock_->now());
+    } catch (const SourcePackageAuthoringError&) {
+        throw;
+    } catch (...) {
+        throw SourcePackageAuthoringError::archiveCreationFailed();
+    }
+    if (!archive) throw SourcePackageAuthoringError::archiveCreationFailed();
+    if (size(*archive) > maximumArchiveBytes_) {
+        throw SourcePackageAuthoringError::archiveTooLarge(size(*archive), maximumArchiveBytes_);
+    }
+    return std::move(*archive);
+}
+
+void ArchivedSourcePackageWriter::write(const SourcePackage& package, const std::string& path) const {
+    std::optional<PackageFileAttributes> existing;
+    try {
+        existing = fileSystem_->attributes(path);
+    } catch (const FileError&) {
+        throw SourcePackageAuthoringError::outputNotRegularFile();
+    }
+    if (existing) {
+        if (existing->kind == FileKind::regular) throw SourcePackageAuthoringError::outputAlreadyExists();
+        throw SourcePackageAuthoringError::outputNotRegularFile();
+    }
+    Bytes bytes = archiveData(package);
+    fileSystem_->createDirectories(parentOf(path));
+    // The file is moved into place without replacing: one created since the
+    // check above stays as it is.
+    try {
+        fileSystem_->writeNewFile(path, bytes);
+    } catch (const FileError& error) {
+        if (error.kind() == FileError::Kind::alreadyExists) {
+            throw SourcePackageAuthoringError::outputAlreadyExists();
+        }
+        throw;
+    }
+}
+
+}  // namespace karvel

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "packaging/PackageFileSystem.h"
+#include "packaging/SourcePackage.h"
+#include "platform/Date.h"
+
+namespace karvel {
+
+/// Writes a package as a ZIP archive of stored entries: "manifest.json", the
+/// payload, then "icon.png" and "filters.json" when present.
+class ArchivedSourcePackageWriter {
+public:
+    /// Every limit must be at least 1. `clock` dates the entries; `fileSystem`
+    /// carries out `write`. Both must outlive the writer.
+    ArchivedSourcePackageWriter(std::int64_t maximumManifestBytes, std::int64_t maximumPayloadBytes,
+                                std::int64_t maximumArchiveBytes, std::int64_t maximumResourceBytes,
+                                Clock& clock = systemClock(),
+                                PackageFileSystem& fileSystem = systemPackageFileSystem());
+
+    std::int64_t maximumManifestBytes() const noexcept { return maximumManifestBytes_; }
+    std::int64_t maximumPayloadBytes() const noexcept { return maximumPayloadBytes_; }
+    std::int64_t maximumArchiveBytes() const noexcept { return maximumArchiveBytes_; }
+    std::int64_t maximumResourceBytes() const noexcept { return maximumResourceBytes_; }
+
+    /// The archive bytes; throws SourcePackageAuthoringError.
+    Bytes archiveData(const SourcePackage& package) const;
+    /// Writes a new archive file, never replacing anything at `path`; throws
+    /// SourcePackageAuthoringError or the file system's FileError.
+    void write(const SourcePackage& package, const std::string& path) const;
+
+    /// The manifest as an archive or installation stores it: compact, keys sorted, "/" escaped.
+    static std::string encodedManifest(const SourceManifest& manifest);
+
+private:
+    std::int64_t maximumManifestBytes_;
+    std::int64_t maximumPayloadBytes_;
+    std::int64_t maximumArchiveBytes_;
+    std::int64_t maximumResourceBytes_;
+    Clock* clock_;
+    PackageFileSystem* fileSystem_;
+};
+
+}  // namespace karvel

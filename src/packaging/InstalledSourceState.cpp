@@ -1,0 +1,16 @@
+#include "packaging/InstalledSourceState.h"
+
+namespace karvel {
+
+InstalledSourceState InstalledSourceState::fromJSON(const JSONField& field) {
+    InstalledSourceState state;
+    state.sourceID = field["sourceID"].string();
+    state.activeVersion = SemanticVersion::fromJSON(field["activeVersion"]);
+    return state;
+}
+
+JSONValue InstalledSourceState::toJSON() const {
+    return JSONValue::object({{"sourceID", sourceID}, {"activeVersion", activeVersion.toJSON()}});
+}
+
+}  // namespace karvel

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "packaging/PackageFileSystem.h"
+#include "packaging/SourcePackage.h"
+
+namespace karvel {
+
+/// Reads a package lying unpacked in a directory: "manifest.json", the payload
+/// and the optional resources, each a regular file directly inside it. Other
+/// files are not looked at. Checks form and sizes only.
+class UnpackedSourcePackageLoader {
+public:
+    /// Every limit must be at least 1. `fileSystem` must outlive the loader.
+    UnpackedSourcePackageLoader(std::int64_t maximumManifestBytes, std::int64_t maximumPayloadBytes,
+                                std::int64_t maximumResourceBytes,
+                                PackageFileSystem& fileSystem = systemPackageFileSystem());
+
+    /// Throws SourcePackageError, or the read error of a payload or resource
+    /// file that exists but cannot be read.
+    SourcePackage load(const std::string& directory) const;
+
+private:
+    std::optional<Bytes> loadResource(const std::string& path, bool isIcon) const;
+
+    std::int64_t maximumManifestBytes_;
+    std::int64_t maximumPayloadBytes_;
+    std::int64_t maximumResourceBytes_;
+    PackageFileSystem* fileSystem_;
+};
+
+}  // namespace karvel
