@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <set>
 #include <span>
@@ -7,12 +8,26 @@
 #include <vector>
 
 #include "mihon-migration/KotlinToken.h"
+#include "mihon-migration/MihonMigrationBatchReport.h"
+#include "mihon-migration/MihonSourceAnalysis.h"
+#include "mihon-migration/MihonSourceAnalyzerError.h"
+#include "mihon-migration/MihonSourceInput.h"
 
 namespace karvel {
 
-/// Judges how far one Mihon extension can move to a declarative definition.
+/// Judges how far one Mihon extension can move to a declarative definition,
+/// from its Kotlin texts alone: nothing is executed or fetched.
 class MihonSourceAnalyzer {
 public:
+    static constexpr std::int64_t maximumInputs = 128;
+    static constexpr std::int64_t maximumAggregateBytes = 16'777'216;
+
+    /// One extension's source files, in any order. Throws `MihonSourceAnalyzerError`
+    /// before reading anything, or the first file's `KotlinLexerError`.
+    MihonSourceAnalysis analyze(const std::vector<MihonSourceInput>& inputs) const;
+    /// Each group analysed in order; the first error ends the batch.
+    MihonMigrationBatchReport analyzeBatch(const std::vector<std::vector<MihonSourceInput>>& groups) const;
+
     /// A `class` or `object` found by the analyzer's reader, nested ones included.
     struct ClassDeclaration {
         /// The first identifier after the keyword.
