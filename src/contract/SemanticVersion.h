@@ -2,6 +2,7 @@
 
 #include <compare>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -37,3 +38,15 @@ struct SemanticVersion {
 };
 
 }  // namespace karvel
+
+/// Feeds major, minor and patch in that order, so equal versions hash equally.
+template <>
+struct std::hash<karvel::SemanticVersion> {
+    std::size_t operator()(const karvel::SemanticVersion& version) const noexcept {
+        std::size_t seed = 0;
+        for (auto component : {version.major, version.minor, version.patch}) {
+            seed ^= std::hash<std::int64_t>{}(component) + 0x9e3779b97f4a7c15ULL + (seed << 6) + (seed >> 2);
+        }
+        return seed;
+    }
+};

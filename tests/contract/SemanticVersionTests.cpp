@@ -46,6 +46,9 @@ TEST(SemanticVersionTests, OrdersNumerically) {
     EXPECT_LT(SemanticVersion(1, 2, 3), SemanticVersion(1, 2, 4));
     EXPECT_EQ(SemanticVersion::parse("1.2.3-alpha"), SemanticVersion(1, 2, 3));
     EXPECT_EQ(SemanticVersion(1, 10, 0).description(), "1.10.0");
+    const std::hash<SemanticVersion> hash;
+    EXPECT_EQ(hash(*SemanticVersion::parse("01.2.3-x")), hash(SemanticVersion(1, 2, 3)));
+    EXPECT_NE(hash(SemanticVersion(1, 2, 3)), hash(SemanticVersion(3, 2, 1)));
 }
 
 TEST(SemanticVersionTests, CodesAsOneJSONString) {
