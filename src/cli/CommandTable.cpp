@@ -17,7 +17,7 @@ constexpr std::array<CommandRow, 35> rows = {{
     {"publish", Count::exactly(2), nullptr},
     {"key-generate", Count::exactly(2), runKeyGenerateCommand},
     {"manifest", Count::exactly(2), runManifestCommand},
-    {"mihon-analyze", Count::atLeast(2), nullptr},
+    {"mihon-analyze", Count::atLeast(2), runMihonAnalyzeCommand},
     {"mihon-convert", Count::atLeast(2), nullptr},
     {"mihon-corpus", Count::between(2, 3), nullptr},
     {"mihon-madara-profile", Count::atLeast(2), nullptr},
