@@ -31,7 +31,7 @@ TEST(KeyGenerateCommandTests, WritesAnOwnerOnlyKeyAndPrintsItsPublicKey) {
     const auto path = directory.file("k/a.key");
     testing::ProcessResult result;
     {
-        ScopedUmask open(0);
+        ScopedUmask permissive(0);
         result = runKarvel({"key-generate", "k/a.key"}, directory.path());
     }
     ASSERT_EQ(result.status, 0) << result.err;
