@@ -67,7 +67,8 @@ public:
     std::vector<KotlinToken> run() {
         // No token is shorter than one byte. Reserving for the worst case moves no token
         // twice, and the pages of a large reservation that stay unused are never touched.
-        tokens_.reserve(static_cast<std::size_t>(std::min<std::int64_t>(maximumTokens_, static_cast<std::int64_t>(size_))));
+        const std::int64_t expected = std::min<std::int64_t>(maximumTokens_, static_cast<std::int64_t>(size_));
+        tokens_.reserve(static_cast<std::size_t>(std::max<std::int64_t>(expected, 0)));
         while (position_ < size_) {
             unsigned char c = data_[position_];
             switch (byteClasses[c]) {

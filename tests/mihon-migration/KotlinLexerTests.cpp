@@ -144,6 +144,8 @@ TEST(KotlinLexer, TokenLimit) {
     EXPECT_EQ(failure("a b c d", 100, 3), "tooManyTokens(maximum: 3)");
     EXPECT_EQ(failure("a\nb c", 100, 3), "tooManyTokens(maximum: 3)");
     EXPECT_EQ(failure("a", 100, 0), "tooManyTokens(maximum: 0)");
+    EXPECT_EQ(failure("a", 100, -1), "tooManyTokens(maximum: -1)");
+    EXPECT_TRUE(KotlinLexer::tokenize("", 0, 0).empty());
 }
 
 TEST(KotlinLexer, ErrorEquality) {
