@@ -43,11 +43,11 @@ constexpr std::array<CommandRow, 35> rows = {{
     {"repository-create", Count::atLeast(8), nullptr},
     {"repository-update", Count::atLeast(9), nullptr},
     {"repository-verify", Count::exactly(5), nullptr},
-    {"definition", Count::exactly(2), nullptr},
+    {"definition", Count::exactly(2), runDefinitionCommand},
     {"package", Count::exactly(3), nullptr},
     {"package-icon", Count::exactly(3), nullptr},
     {"package-create", Count::atLeast(5), nullptr},
-    {"fixture-health", Count::exactly(1), nullptr},
+    {"fixture-health", Count::exactly(1), runFixtureHealthCommand},
 }};
 
 }  // namespace

@@ -1,0 +1,19 @@
+#include <string>
+#include <vector>
+
+#include "cli/Commands.h"
+#include "cli/DefinitionLoading.h"
+#include "cli/Output.h"
+#include "declarative/DeclarativeDefinitionValidator.h"
+
+namespace karvel::cli {
+
+// definition <source.json>: decodes and validates a declarative definition.
+void runDefinitionCommand(const std::vector<std::string>& arguments) {
+    const auto definition = loadDefinition(arguments.at(1));
+    const DeclarativeDefinitionValidator validator(4, 16);
+    validator.validate(definition);
+    printLine("valid declarative definition: schema " + std::to_string(definition.schemaVersion));
+}
+
+}  // namespace karvel::cli
