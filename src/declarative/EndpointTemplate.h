@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "contract/HTTPMethod.h"
+#include "contract/RequestDescriptor.h"
 #include "platform/JSONDecoding.h"
 #include "platform/JSONValue.h"
 
@@ -38,6 +39,13 @@ struct EndpointTemplate {
     std::optional<std::string> urlValueSuffix;
 
     bool operator==(const EndpointTemplate&) const = default;
+
+    /// The request this template describes, its placeholders filled from `values`.
+    /// Every descriptor follows same-host redirects, makes one attempt and is of
+    /// kind data. Throws SourceError::parseFailed with a fixed text.
+    RequestDescriptor request(const std::map<std::string, std::string>& values,
+                              const std::optional<std::string>& sessionID) const;
+
     static EndpointTemplate fromJSON(const JSONField& field);
     JSONValue toJSON() const;
 };
