@@ -1,0 +1,29 @@
+#include "networking/URLSessionTransport.h"
+
+#include <curl/curl.h>
+
+#include <mutex>
+
+#include "networking/BoundedRequestDelegate.h"
+
+namespace karvel {
+
+URLSessionTransport::URLSessionTransport(URLSessionConfiguration configuration)
+    : configuration_(std::move(configuration)) {
+    configuration_.httpCookieAcceptPolicy = URLSessionConfiguration::CookieAcceptPolicy::never;
+    configuration_.httpShouldSetCookies = false;
+    configuration_.usesCredentialStorage = false;
+    configuration_.requestCachePolicy = SourceCachePolicy::useProtocolCachePolicy;
+    // libcurl's global set-up is not thread-safe; do it once, before any transfer.
+    static std::once_flag initialised;
+    std::call_once(initialised, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+TransportResponse URLSessionTransport::send(const URLRequest& request, RedirectPolicy redirectPolicy,
+                                            const std::set<std::string>& allowedDomains,
+                                            std::int64_t maximumResponseBytes, const CancellationToken& cancellation) {
+    BoundedRequestDelegate delegate(redirectPolicy, allowedDomains, maximumResponseBytes, testing_);
+    return delegate.send(request, cancellation);
+}
+
+}  // namespace karvel
