@@ -1,0 +1,389 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+
+#include "platform/HTMLDocument.h"
+
+using namespace karvel;
+
+namespace {
+
+// Each selected element as its id, or its tag name when it has none.
+std::string names(const HTMLSelection& selection) {
+    std::string out;
+    for (HTMLElement element : selection) {
+        if (!out.empty()) out += ' ';
+        std::string id = element.attribute("id");
+        out += id.empty() ? std::string(element.tagName()) : id;
+    }
+    return out;
+}
+
+std::string texts(const HTMLSelection& selection) {
+    std::string out;
+    for (HTMLElement element : selection) {
+        if (!out.empty()) out += '|';
+        out += element.text();
+    }
+    return out;
+}
+
+std::string repeat(std::string_view part, std::size_t count) {
+    std::string out;
+    out.reserve(part.size() * count);
+    for (std::size_t i = 0; i < count; ++i) out += part;
+    return out;
+}
+
+}  // namespace
+
+TEST(HTMLDocument, ThemeSelectorsFindTheirElements) {
+    struct Case {
+        const char* html;
+        const char* selector;
+        std::size_t count;
+        const char* texts;  // of the selected elements, joined by "|"
+    };
+    const Case cases[] = {
+        {R"(<div class="summary-heading"><h5>Status</h5></div><div class="summary-content">Ongoing</div>)",
+         "div.summary-heading:contains(Status) + div", 1, "Ongoing"},
+        {R"(<table class="infotable"><tr><td>Author</td><td>A. Writer</td></tr>
+            <tr><td>Artist</td><td>B. Drawer</td></tr><tr><td>Status</td><td>Ongoing</td></tr></table>)",
+         ".infotable tr:contains(artist) td:last-child", 1, "B. Drawer"},
+        {R"(<ul><li>none</li><li><div class="chbox">box</div></li><li><div class="eph-num">num</div></li>
+            <li><div class="chbox">Ch 2</div><div class="eph-num">2</div></li></ul>)",
+         "ul li:has(div.chbox):has(div.eph-num)", 1, "Ch 2 2"},
+        {R"(<div class="entry-content">no</div><div class="entry-content" itemprop="description">Synopsis</div>)",
+         ".entry-content[itemprop=description]", 1, "Synopsis"},
+        {R"(<div class="infomanga"><div itemprop="image"><img src="c.png" alt="x"></div>
+            <section><div itemprop="image"><img src="deep.png"></div></section></div>)",
+         ".infomanga > div[itemprop=image] img", 1, ""},
+        {R"(<ol class="ts-breadcrumb"><li><span>Home</span></li><li><span>Manga</span></li>
+            <li><span>Title</span></li></ol>)",
+         ".ts-breadcrumb li:last-child span", 1, "Title"},
+        {R"(<div id="chapterlist"><ul><li>c3</li></ul></div><div class="cl"><li>c2</li></div>
+            <div class="bxcl"><ul><li>c1</li></ul></div>)",
+         "div.bxcl li, div.cl li, #chapterlist li", 3, "c3|c2|c1"},
+        {R"(<p><a href="1">one</a> <a href="2">two</a></p>)", "a, a", 2, "one|two"},
+        {R"(<p><a href="1">one</a> <a href="2">two</a></p>)", "a, p > a, *:contains(two)", 6,
+         "one two|one two|one two|one two|one|two"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.selector);
+        HTMLDocument document = HTMLDocument::parse(c.html, "https://x.example/");
+        HTMLSelection selection = document.select(c.selector);
+        EXPECT_EQ(selection.size(), c.count);
+        EXPECT_EQ(texts(selection), c.texts);
+    }
+    HTMLSelection cover = HTMLDocument::parse(cases[4].html).select(".infomanga > div[itemprop=image] img");
+    ASSERT_EQ(cover.size(), 1u);
+    EXPECT_EQ(cover[0].attribute("src"), "c.png");
+}
+
+TEST(HTMLDocument, SelectionIncludesTheElementItselfFirst) {
+    HTMLDocument document = HTMLDocument::parse("<ul><li id=outer>a<ul><li id=inner>b</li></ul></li></ul>");
+    HTMLElement outer = *document.select("#outer").first();
+    EXPECT_EQ(names(outer.select("li")), "outer inner");
+    EXPECT_EQ(names(outer.select("*")), "outer ul inner");
+    // Ancestors and siblings are looked for only inside the element selected on.
+    EXPECT_EQ(names(outer.select("ul li")), "inner");
+    EXPECT_EQ(names(outer.select("ul > li")), "inner");
+    EXPECT_EQ(names(outer.select("> ul")), "ul");
+    EXPECT_EQ(outer.selectFirst("li")->attribute("id"), "outer");
+    EXPECT_FALSE(outer.selectFirst("p").has_value());
+    // The document is an element too; "*" finds it first.
+    EXPECT_EQ(names(document.select("*")), "#root html head body ul outer ul inner");
+    EXPECT_TRUE(document.root().isDocument());
+    EXPECT_EQ(document.select("li").size(), 2u);
+    EXPECT_TRUE(document.select("table").empty());
+    EXPECT_FALSE(document.select("table").first().has_value());
+}
+
+TEST(HTMLDocument, SelectorsFollowTheDialect) {
+    const char* page = R"(<html><head><title>T</title></head><body>
+        <div id="d1" class="Box main" data-Kind="Chapter" title=" Padded ">
+          <p id="p1" lang="en-US">First <b id="b1">bold</b></p>
+          <p id="p2"></p>
+          <span id="s1">x</span>
+          <p id="p3"><!-- only a comment --></p>
+          <a id="a1" href="/read/1?x=Y">Read</a>
+        </div>
+        <div id="d2"><h5 id="h1">Status</h5><i id="i1">a</i><i id="i2">b</i><i id="i3">c</i><em id="e1">d</em></div>
+        <ul id="u1"><li id="l1">1</li><li id="l2">2</li><li id="l3">3</li><li id="l4">4</li><li id="l5">5</li></ul>
+        <svg id="g1"><circle id="c1"/></svg><x-card id="x1">custom</x-card><fb:like id="f1"></fb:like>
+        </body></html>)";
+    struct Case {
+        const char* selector;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"DIV", "d1 d2"},
+        {"div#d1", "d1"},
+        {"#D1", ""},
+        {".box", "d1"},
+        {".MAIN.box", "d1"},
+        {"[data-kind]", "d1"},
+        {"[DATA-KIND=chapter]", "d1"},
+        {"[data-kind='CHAPTER']", "d1"},
+        {"[data-kind=\"chap\"]", ""},
+        {"[title=padded]", "d1"},
+        {"[title=' padded ']", ""},
+        {"[data-kind^=cha]", "d1"},
+        {"[data-kind$=TER]", "d1"},
+        {"[data-kind*=apt]", "d1"},
+        {"[href~=/read/\\d+]", "a1"},
+        {"[href~=Y$]", "a1"},
+        {"[href~=y$]", ""},
+        {"p[lang!=en-us]", "p2 p3"},
+        {"[^data-]", "d1"},
+        {"[^DATA]", "d1"},
+        {"#d2 > i", "i1 i2 i3"},
+        {"#d2 i:eq(2)", "i2"},
+        {"#d2 i:lt(3)", "i1 i2"},
+        {"#d2 *:gt(3)", "e1"},
+        {"#d2 :first-child", "h1"},
+        {"#d2 :last-child", "e1"},
+        {"li:nth-child(2n+1)", "l1 l3 l5"},
+        {"li:nth-child(odd)", "l1 l3 l5"},
+        {"li:nth-child(even)", "l2 l4"},
+        {"li:nth-child(3)", "l3"},
+        {"li:nth-child(-n+2)", "l1 l2"},
+        {"li:nth-child(n+4)", "l4 l5"},
+        {"li:nth-child( 2n + 0 )", "l2 l4"},
+        {"li:nth-last-child(2)", "l4"},
+        {"#d2 i:nth-of-type(2)", "i2"},
+        {"#d2 i:nth-last-of-type(1)", "i3"},
+        {"#d2 :first-of-type", "h1 i1 e1"},
+        {"#d2 :last-of-type", "h1 i3 e1"},
+        {"#d2 :only-of-type", "h1 e1"},
+        {"b:only-child", "b1"},
+        {"p:empty", "p2 p3"},
+        {"html:first-child, html:only-child, html:nth-child(1)", ""},
+        {":root", "html"},
+        {"h5 ~ em", "e1"},
+        {"h5 + i", "i1"},
+        {"h5 ~ i ~ i", "i2 i3"},
+        {"i + i + i", "i3"},
+        {"p:contains(FIRST bold)", "p1"},
+        {"p:containsOwn(bold)", ""},
+        {"b:containsOwn(bold)", "b1"},
+        {"div:matches(^Status)", "d2"},
+        {"p:matchesOwn(^First$)", "p1"},
+        {"head:containsData(only)", ""},
+        {"p:containsData(only a)", "p3"},
+        {"div:not(#d1)", "d2"},
+        {"p:not(:empty):not([lang])", ""},
+        {"div:has(> h5)", "d2"},
+        {"div:has(b, em)", "d1 d2"},
+        {"body > div:has(i):has(h5)", "d2"},
+        {"div :not(p) b", ""},
+        {"circle", "c1"},
+        {"svg > circle", "c1"},
+        {"x-card", "x1"},
+        {"fb|like", "f1"},
+        {"*|like", "f1"},
+        {"a[abs:href]", "a1"},
+        {"a[abs:href^=https://x.example/read]", "a1"},
+        {"body>div>p:first-child", "p1"},
+        {"div , ul", "d1 d2 u1"},
+        {"ul#u1 li:gt(1):lt(4)", "l3 l4"},
+    };
+    HTMLDocument document = HTMLDocument::parse(page, "https://x.example/base/");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.selector);
+        EXPECT_EQ(names(document.select(c.selector)), c.expected);
+    }
+}
+
+TEST(HTMLDocument, InvalidSelectorsAreRefused) {
+    std::string nested33 = repeat(":not(", 33) + "a" + repeat(")", 33);
+    std::string nested32 = repeat(":not(", 32) + "a" + repeat(")", 32);
+    const std::string cases[] = {"div[", "a:bogus", "", "   ", nested33, "a >", "a,", ",a", "div)", "[=x]",
+                                 "[a=]", "[^]", "a:contains()", "a:has()", "a:eq(x)", "a:eq(-1)",
+                                 "li:nth-child(x)", "li:nth-child(2n+)", "a:matches([)", "[a~=(]",
+                                 ":first-child(1)", "p:not", "a::before", "#", ".", "a:contains(x"};
+    HTMLDocument document = HTMLDocument::parse("<p><a>x</a></p>");
+    for (const std::string& selector : cases) {
+        SCOPED_TRACE(selector);
+        try {
+            document.select(selector);
+            ADD_FAILURE() << "no error";
+        } catch (const HTMLDocumentError& error) {
+            EXPECT_EQ(error.kind(), HTMLDocumentError::Kind::invalidSelector);
+            EXPECT_EQ(error.text(), selector);
+        }
+    }
+    EXPECT_EQ(document.select(nested32).size(), 1u);
+    try {
+        CSSSelector::compile("div[");
+        ADD_FAILURE();
+    } catch (const HTMLDocumentError& error) {
+        EXPECT_EQ(error.description(), "invalidSelector(\"div[\")");
+        EXPECT_EQ(error.qualifiedDescription(), "DocumentParsing.HTMLDocumentError.invalidSelector(\"div[\")");
+    }
+}
+
+TEST(HTMLDocument, AttributesResolveAbsoluteURLs) {
+    struct Case {
+        const char* html;
+        const char* base;
+        const char* name;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {R"(<img src="../img/1.png">)", "https://x.example/a/b", "abs:src", "https://x.example/img/1.png"},
+        {R"(<img src="  ../img/1.png ">)", "https://x.example/a/b", "ABS:SRC", "https://x.example/img/1.png"},
+        {R"(<base href="https://cdn.example/m/"><img src="p.png">)", "https://x.example/a/b", "abs:src",
+         "https://cdn.example/m/p.png"},
+        {R"(<base href="/m/"><img src="p.png">)", "https://x.example/a/b", "abs:src", "https://x.example/m/p.png"},
+        {R"(<base href="/m/"><img src="p.png">)", "", "abs:src", ""},
+        {R"(<img src="p.png">)", "", "abs:src", ""},
+        {R"(<img src="https://i.example/p.png">)", "", "abs:src", "https://i.example/p.png"},
+        {R"(<img data-src="p.png">)", "https://x.example/", "abs:src", ""},
+        {R"(<img src="p.png" abs:src="kept">)", "https://x.example/", "abs:src", "kept"},
+        {R"(<img src="p.png" abs:src="">)", "https://x.example/", "abs:src", "https://x.example/p.png"},
+        {R"(<img src="a b/ü.png">)", "https://x.example/", "abs:src", "https://x.example/a%20b/%C3%BC.png"},
+        {R"(<img SRC="p.png">)", "https://x.example/", "Src", "p.png"},
+        {R"(<img src="p.png">)", "https://x.example/", "alt", ""},
+        {R"(<a href="?page=2">)", "https://x.example/list?page=1", "abs:href", "https://x.example/list?page=2"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.html) + " " + c.name);
+        HTMLDocument document = HTMLDocument::parse(c.html, c.base);
+        HTMLElement element = *document.select("img, a").first();
+        EXPECT_EQ(element.attribute(c.name), c.expected);
+    }
+    HTMLDocument document = HTMLDocument::parse("<img src=x>", "https://x.example/");
+    EXPECT_EQ(document.baseURL(), "https://x.example/");
+    HTMLElement image = *document.select("img").first();
+    for (const char* name : {"", "abs:", "ABS:"}) {
+        try {
+            image.attribute(name);
+            ADD_FAILURE() << name;
+        } catch (const HTMLDocumentError& error) {
+            EXPECT_EQ(error.description(), "invalidAttributeName(\"\")");
+        }
+    }
+    EXPECT_EQ(HTMLDocument::parse(R"(<base href="https://cdn.example/m/">)", "https://x.example/").baseURL(),
+              "https://cdn.example/m/");
+}
+
+TEST(HTMLDocument, TextIsNormalised) {
+    struct Case {
+        const char* html;
+        const char* selector;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"<div><p>a</p><p>b</p></div>", "div", "a b"},
+        {"<div>a<br>b</div>", "div", "a b"},
+        {"<div>&nbsp; x\u200B y </div>", "div", "x y"},
+        {"<div>\t a \n\r\f b \u00A0 c</div>", "div", "a b c"},
+        {"<div>soft\u00ADhyphen</div>", "div", "softhyphen"},
+        {"<div>a<span>b</span>c</div>", "div", "abc"},
+        {"<div>a<div>b</div>c</div>", "div", "a b c"},
+        {"<div><script>var x = 1;</script>a<style>p{}</style><!-- c -->b</div>", "div", "a b"},
+        {"<ul><li>one</li><li>two</li></ul>", "ul", "one two"},
+        {"<table><tr><td>a</td><td>b</td></tr><tr><td>c</td></tr></table>", "table", "a b c"},
+        {"<div><p>x</p></div>", "p", "x"},
+        {"<p>  </p>", "p", ""},
+        {"<textarea>  a   b </textarea>", "textarea", "a b"},
+        {"<div>a<x-custom>b</x-custom>c</div>", "div", "abc"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.html);
+        EXPECT_EQ(HTMLDocument::parse(c.html).select(c.selector).first()->text(), c.expected);
+    }
+    EXPECT_EQ(HTMLDocument::parse("<title>T</title><p>x</p>").text(), "T x");
+    EXPECT_EQ(HTMLDocument::parse("").text(), "");
+    EXPECT_EQ(HTMLDocument::parse("<p>a <b>b</b> c<br>d</p>").select("p").first()->ownText(), "a c d");
+
+    std::string script = "\n  var a = \"<p>\";\r\n  var b = 2;\n";
+    HTMLDocument withScript = HTMLDocument::parse("<script>" + script + "</script><div>x<!--note--></div>");
+    HTMLElement element = *withScript.select("script").first();
+    EXPECT_EQ(element.tagName(), "script");
+    EXPECT_EQ(element.data(), "\n  var a = \"<p>\";\n  var b = 2;\n");
+    EXPECT_EQ(element.text(), "");
+    EXPECT_EQ(withScript.select("div").first()->data(), "note");
+}
+
+TEST(HTMLDocument, BodyFragmentsParseIntoABody) {
+    EXPECT_EQ(HTMLDocument::parseBodyFragment("a <b>bold</b> &amp; c").text(), "a bold & c");
+    EXPECT_EQ(HTMLDocument::parseBodyFragment("").text(), "");
+    HTMLDocument fragment = HTMLDocument::parseBodyFragment("<p>one</p><title>t</title><td>cell</td><p>two");
+    EXPECT_EQ(names(fragment.select("*")), "#root html head body p title p");
+    EXPECT_EQ(texts(fragment.select("body > p")), "one|two");
+    EXPECT_EQ(fragment.text(), "one t cell two");
+    EXPECT_EQ(fragment.select("title").first()->parent()->tagName(), "body");
+    EXPECT_EQ(fragment.select("body").first()->children().size(), 3u);
+}
+
+TEST(HTMLDocument, ElementsOutliveTheirDocument) {
+    std::optional<HTMLElement> kept;
+    {
+        HTMLDocument document = HTMLDocument::parse("<div><a href='/x'>link</a></div>", "https://x.example/");
+        kept = document.select("a").first();
+    }
+    EXPECT_EQ(kept->text(), "link");
+    EXPECT_EQ(kept->attribute("abs:href"), "https://x.example/x");
+    EXPECT_EQ(kept->parent()->tagName(), "div");
+}
+
+TEST(HTMLDocument, DeepNestingIsRefusedQuickly) {
+    auto parseTime = [](const std::string& html, bool& refused) {
+        auto start = std::chrono::steady_clock::now();
+        refused = false;
+        try {
+            HTMLDocument::parse(html);
+        } catch (const HTMLDocumentError& error) {
+            EXPECT_EQ(error.kind(), HTMLDocumentError::Kind::nestingTooDeep);
+            EXPECT_EQ(error.description(), "nestingTooDeep(maximum: 4096)");
+            refused = true;
+        }
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    };
+    struct Case {
+        std::string html;
+        bool refused;
+        double seconds;
+    };
+    const Case cases[] = {
+        {repeat("<span>", 500000), true, 1},
+        {repeat("<div></x>", 500000), true, 1},           // stray end tags close nothing
+        {repeat("<div/>", 500000), true, 1},              // HTML ignores the slash on its own elements
+        {repeat("<div>", 4096) + repeat("</div>", 4096), false, 5},
+        {repeat("<div>", 4097), true, 1},
+        {repeat("<li>", 20000), false, 5},
+        {repeat("<p>", 20000), false, 5},
+        {repeat("<a href=x>", 20000), false, 5},
+        {"<svg>" + repeat("<g/>", 20000) + "</svg>", false, 5},
+        {repeat("<div><br><img src=x><input><!-- <div> --><script><div></script></div>", 5000), false, 5},
+        {repeat("<div><span>x</div>", 20000), false, 5},
+        {repeat("<div title='a>b'>", 4097), true, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.html.substr(0, 40));
+        bool refused;
+        double seconds = parseTime(c.html, refused);
+        EXPECT_EQ(refused, c.refused);
+        EXPECT_LT(seconds, c.seconds);
+    }
+    HTMLDocument deep = HTMLDocument::parse(repeat("<div>", 4096) + "x");
+    EXPECT_EQ(deep.select("div").size(), 4096u);
+    EXPECT_EQ(deep.text(), "x");
+    EXPECT_EQ(deep.select("div div div div div:empty").size(), 0u);
+    EXPECT_EQ(deep.select("section div div div span").size(), 0u);
+}
+
+TEST(HTMLDocument, LargeFlatDocumentsParseAndFree) {
+    std::string html = repeat("<div></div>", 8 * 1024 * 1024 / 11);
+    auto start = std::chrono::steady_clock::now();
+    {
+        HTMLDocument document = HTMLDocument::parse(html);
+        EXPECT_EQ(document.select("div").size(), html.size() / 11);
+        EXPECT_EQ(document.select("div:last-child").size(), 1u);
+    }
+    double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_LT(seconds, 5.0);
+}
