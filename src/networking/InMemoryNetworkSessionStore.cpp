@@ -1,0 +1,107 @@
+#include "networking/InMemoryNetworkSessionStore.h"
+
+#include <algorithm>
+#include <array>
+
+#include "contract/SourceError.h"
+#include "networking/HTTPCookie.h"
+#include "platform/Text.h"
+
+namespace karvel {
+
+InMemoryNetworkSessionStore::InMemoryNetworkSessionStore(const Clock& clock, RandomSource& random)
+    : clock_(&clock), random_(&random) {}
+
+std::string InMemoryNetworkSessionStore::makeSessionID() {
+    std::array<unsigned char, 16> bytes{};
+    random_->fill(bytes.data(), bytes.size());
+    bytes[6] = static_cast<unsigned char>((bytes[6] & 0x0F) | 0x40);  // version 4
+    bytes[8] = static_cast<unsigned char>((bytes[8] & 0x3F) | 0x80);  // RFC 4122 variant
+    static constexpr char hex[] = "0123456789ABCDEF";
+    std::string text;
+    text.reserve(36);
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        if (i == 4 || i == 6 || i == 8 || i == 10) text.push_back('-');
+        text.push_back(hex[bytes[i] >> 4]);
+        text.push_back(hex[bytes[i] & 0x0F]);
+    }
+    return text;
+}
+
+AuthenticationResult InMemoryNetworkSessionStore::registerSession(const std::string& sourceID,
+                                                                  std::map<std::string, std::string> protectedHeaders,
+                                                                  std::optional<Date> expiresAt) {
+    std::lock_guard lock(mutex_);
+    std::string sessionID = makeSessionID();
+    sessions_[sessionID] = Session{sourceID, std::move(protectedHeaders), {}, expiresAt};
+    return AuthenticationResult{sessionID, expiresAt};
+}
+
+URLRequest InMemoryNetworkSessionStore::apply(const std::string& sessionID, const std::string& sourceID,
+                                              URLRequest request) {
+    std::lock_guard lock(mutex_);
+    auto found = sessions_.find(sessionID);
+    if (found == sessions_.end() || found->second.sourceID != sourceID) throw SourceError::unauthorized();
+    const Date now = clock_->now();
+    if (found->second.expiresAt && *found->second.expiresAt <= now) {
+        sessions_.erase(found);
+        throw SourceError::unauthorized();
+    }
+    const Session& session = found->second;
+    for (const auto& [name, value] : session.protectedHeaders) request.setValue(value, name);
+
+    if (!request.url.host()) return request;
+    const std::string host = text::lowercase(*request.url.host());
+    const std::string path = request.url.path().empty() ? "/" : request.url.path();
+    const bool https = text::lowercase(request.url.scheme()) == "https";
+
+    std::string cookieHeader;
+    for (const auto& cookie : session.cookies) {
+        std::string_view domain;
+        std::string lowered = text::lowercase(cookie.domain);
+        domain = lowered;
+        while (!domain.empty() && domain.front() == '.') domain.remove_prefix(1);
+        while (!domain.empty() && domain.back() == '.') domain.remove_suffix(1);
+        bool domainMatches = host == domain || (host.size() > domain.size() && host.ends_with(domain) &&
+                                                host[host.size() - domain.size() - 1] == '.');
+        if (!domainMatches) continue;
+        if (!path.starts_with(cookie.path)) continue;
+        if (cookie.secure && !https) continue;
+        if (cookie.expiresAt && !(*cookie.expiresAt > now)) continue;
+        if (!cookieHeader.empty()) cookieHeader += "; ";
+        cookieHeader += cookie.name;
+        cookieHeader += '=';
+        cookieHeader += cookie.value;
+    }
+    if (!cookieHeader.empty()) request.setValue(std::move(cookieHeader), "Cookie");
+    return request;
+}
+
+void InMemoryNetworkSessionStore::capture(const std::string& sessionID, const std::string& sourceID,
+                                          const HTTPURLResponse& response) {
+    std::lock_guard lock(mutex_);
+    auto found = sessions_.find(sessionID);
+    if (found == sessions_.end() || found->second.sourceID != sourceID) throw SourceError::unauthorized();
+    if (response.url.text().empty()) return;
+    const Date now = clock_->now();
+    auto& cookies = found->second.cookies;
+    // Each Set-Cookie line is a cookie of its own; never join them first.
+    for (const auto& line : response.values("Set-Cookie")) {
+        auto cookie = HTTPCookie::parse(line, response.url, now);
+        if (!cookie) continue;
+        std::erase_if(cookies, [&](const CookieRecord& record) {
+            return record.name == cookie->name && record.domain == cookie->domain && record.path == cookie->path;
+        });
+        if (!cookie->expiresAt || *cookie->expiresAt > now)
+            cookies.push_back({cookie->name, cookie->value, cookie->domain, cookie->path, cookie->secure,
+                               cookie->expiresAt});
+    }
+}
+
+void InMemoryNetworkSessionStore::revoke(const std::string& sessionID, const std::string& sourceID) {
+    std::lock_guard lock(mutex_);
+    auto found = sessions_.find(sessionID);
+    if (found != sessions_.end() && found->second.sourceID == sourceID) sessions_.erase(found);
+}
+
+}  // namespace karvel
