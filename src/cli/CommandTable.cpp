@@ -36,7 +36,7 @@ constexpr std::array<CommandRow, 35> rows = {{
     {"definition-collections", Count::exactly(3), nullptr},
     {"madara-template", Count::exactly(4), nullptr},
     {"mangathemesia-template", Count::exactly(4), nullptr},
-    {"repository", Count::exactly(2), nullptr},
+    {"repository", Count::exactly(2), runRepositoryCommand},
     {"repository-enrollment", Count::exactly(2), nullptr},
     {"repository-enrollment-create", Count::exactly(8), nullptr},
     {"repository-sign", Count::exactly(6), nullptr},
