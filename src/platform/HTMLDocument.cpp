@@ -5,12 +5,19 @@
 
 namespace karvel {
 
+namespace {
+
+constexpr html::HTMLTree::Limits limits{HTMLDocument::maximumNesting, HTMLDocument::maximumAttributes,
+                                        HTMLDocument::treeBytesBase, HTMLDocument::treeBytesPerInputByte};
+
+}  // namespace
+
 HTMLDocument HTMLDocument::parse(std::string_view html, std::string_view baseURL) {
-    return HTMLDocument(html::HTMLTree::parse(html, baseURL, false, maximumNesting));
+    return HTMLDocument(html::HTMLTree::parse(html, baseURL, false, limits));
 }
 
 HTMLDocument HTMLDocument::parseBodyFragment(std::string_view html, std::string_view baseURL) {
-    return HTMLDocument(html::HTMLTree::parse(html, baseURL, true, maximumNesting));
+    return HTMLDocument(html::HTMLTree::parse(html, baseURL, true, limits));
 }
 
 HTMLElement HTMLDocument::root() const { return HTMLElement(tree_, 0); }

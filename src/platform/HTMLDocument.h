@@ -28,13 +28,20 @@ public:
     /// Deepest element nesting parsed; deeper bodies are refused before the parser
     /// runs, because its tree building slows down quadratically with depth.
     static constexpr std::size_t maximumNesting = 4096;
+    /// Most attributes on one tag; the parser's work per tag grows with their square.
+    static constexpr std::size_t maximumAttributes = 256;
+    /// The parsed tree may take 256 MiB plus 64 bytes per input byte (a flat page
+    /// takes about 33); past that the body is refused rather than exhausting memory.
+    static constexpr std::size_t treeBytesBase = 256u << 20;
+    static constexpr std::size_t treeBytesPerInputByte = 64;
 
     /// Parses a whole page from UTF-8 text. The base URL is `baseURL` (absolute URL
     /// text, or "" for none), replaced by the first <base href> resolved against it.
-    /// Throws HTMLDocumentError::nestingTooDeep.
+    /// Throws HTMLDocumentError (nestingTooDeep, tooManyAttributes, treeTooLarge)
+    /// for bodies beyond the limits above.
     static HTMLDocument parse(std::string_view html, std::string_view baseURL = {});
     /// Parses a fragment as the contents of <body> in an otherwise empty document.
-    /// Throws HTMLDocumentError::nestingTooDeep.
+    /// Throws as parse does.
     static HTMLDocument parseBodyFragment(std::string_view html, std::string_view baseURL = {});
 
     /// The document itself as an element (tag name "#root").

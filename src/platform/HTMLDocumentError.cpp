@@ -16,6 +16,14 @@ HTMLDocumentError HTMLDocumentError::nestingTooDeep(std::int64_t maximum) {
     return HTMLDocumentError(Kind::nestingTooDeep, std::string(), maximum);
 }
 
+HTMLDocumentError HTMLDocumentError::tooManyAttributes(std::int64_t maximum) {
+    return HTMLDocumentError(Kind::tooManyAttributes, std::string(), maximum);
+}
+
+HTMLDocumentError HTMLDocumentError::treeTooLarge(std::int64_t maximum) {
+    return HTMLDocumentError(Kind::treeTooLarge, std::string(), maximum);
+}
+
 std::string HTMLDocumentError::description() const {
     switch (kind_) {
         case Kind::invalidSelector:
@@ -24,6 +32,10 @@ std::string HTMLDocumentError::description() const {
             return TextualForm("invalidAttributeName").value(TextualForm::quoted(text_)).str();
         case Kind::nestingTooDeep:
             return TextualForm("nestingTooDeep").labelled("maximum", TextualForm::integer(maximum_)).str();
+        case Kind::tooManyAttributes:
+            return TextualForm("tooManyAttributes").labelled("maximum", TextualForm::integer(maximum_)).str();
+        case Kind::treeTooLarge:
+            return TextualForm("treeTooLarge").labelled("maximum", TextualForm::integer(maximum_)).str();
     }
     return {};
 }

@@ -55,12 +55,13 @@ struct TransparentHash {
 
 class NestingScanner {
 public:
-    NestingScanner(std::string_view html, std::size_t stopAbove) : html_(html), stopAbove_(stopAbove) {}
+    NestingScanner(std::string_view html, std::size_t stopAbove, std::size_t attributesAbove)
+        : html_(html), stopAbove_(stopAbove), attributesAbove_(attributesAbove) {}
 
-    std::size_t run() {
+    HTMLShape run() {
         std::size_t i = 0;
         const std::size_t n = html_.size();
-        while (i < n && deepest_ <= stopAbove_) {
+        while (i < n && deepest_ <= stopAbove_ && mostAttributes_ <= attributesAbove_) {
             const void* found = std::memchr(html_.data() + i, '<', n - i);
             if (!found) break;
             i = static_cast<std::size_t>(static_cast<const char*>(found) - html_.data());
@@ -72,7 +73,7 @@ public:
             else if (isASCIILetter(next)) i = startTag(i + 1);
             else i += 1;
         }
-        return deepest_;
+        return {deepest_, mostAttributes_};
     }
 
 private:
@@ -121,11 +122,13 @@ private:
 
     // Follows the tokenizer's attribute states far enough to find the tag's end and
     // whether it was self-closed ('/' inside an unquoted value does not count).
-    Tag readAttributes(std::size_t i) const {
+    Tag readAttributes(std::size_t i) {
         enum State { beforeName, name, afterName, beforeValue, unquoted, afterQuoted, selfClosing };
         State state = beforeName;
         const std::size_t n = html_.size();
+        std::size_t attributes = 0;
         while (i < n) {
+            State before = state;
             char c = html_[i];
             switch (state) {
                 case beforeName:
@@ -162,6 +165,10 @@ private:
                     if (c == '>') return {i + 1, true};
                     state = beforeName;
                     continue;  // reconsume
+            }
+            if (state == name && before != name && ++attributes > mostAttributes_) {
+                mostAttributes_ = attributes;
+                if (attributes > attributesAbove_) return {std::string_view::npos, false};
             }
             ++i;
         }
@@ -266,7 +273,9 @@ private:
 
     std::string_view html_;
     std::size_t stopAbove_;
+    std::size_t attributesAbove_;
     std::size_t deepest_ = 0;
+    std::size_t mostAttributes_ = 0;
     std::size_t foreignDepth_ = 0;
     std::string name_;
     std::vector<std::uint32_t> open_;
@@ -278,7 +287,11 @@ private:
 }  // namespace
 
 std::size_t estimateHTMLNesting(std::string_view html, std::size_t stopAbove) {
-    return NestingScanner(html, stopAbove).run();
+    return NestingScanner(html, stopAbove, static_cast<std::size_t>(-2)).run().deepestNesting;
+}
+
+HTMLShape scanHTMLShape(std::string_view html, std::size_t maximumNesting, std::size_t maximumAttributes) {
+    return NestingScanner(html, maximumNesting, maximumAttributes).run();
 }
 
 }  // namespace karvel

@@ -19,4 +19,13 @@ namespace karvel {
 /// Returns the deepest nesting seen, stopping early once it exceeds `stopAbove`.
 std::size_t estimateHTMLNesting(std::string_view html, std::size_t stopAbove);
 
+/// What the pre-scan finds: the nesting above, and the most attributes on one tag
+/// (gumbo's work per tag grows with the square of its attribute count).
+struct HTMLShape {
+    std::size_t deepestNesting = 0;
+    std::size_t mostAttributes = 0;
+};
+/// One pass for both; stops early once either exceeds its maximum.
+HTMLShape scanHTMLShape(std::string_view html, std::size_t maximumNesting, std::size_t maximumAttributes);
+
 }  // namespace karvel

@@ -2,6 +2,7 @@
 
 #include <gumbo.h>
 
+#include <csetjmp>
 #include <cstdlib>
 #include <cstring>
 #include <unordered_map>
@@ -32,6 +33,13 @@ public:
         for (void* block : blocks_) std::free(block);
     }
 
+    /// Past `budget` bytes of blocks, allocation jumps to `escape` instead of
+    /// returning; nullptr turns that off.
+    void limit(std::size_t budget, std::jmp_buf* escape) noexcept {
+        budget_ = budget;
+        escape_ = escape;
+    }
+
     void* allocate(std::size_t size) {
         size = (size + 15) & ~static_cast<std::size_t>(15);
         if (size > left_) {
@@ -51,6 +59,8 @@ private:
     static constexpr std::size_t maximumBlockSize = 1024 * 1024;
 
     void* allocateBlock(std::size_t size) {
+        if (escape_ && used_ + size > budget_) std::longjmp(*escape_, 1);
+        used_ += size;
         void* block = std::malloc(size);
         // Gumbo cannot recover from a failed allocation, and an exception must not
         // unwind through its C frames.
@@ -60,6 +70,9 @@ private:
     }
 
     std::vector<void*> blocks_;
+    std::size_t used_ = 0;
+    std::size_t budget_ = 0;
+    std::jmp_buf* escape_ = nullptr;
     char* cursor_ = nullptr;
     std::size_t left_ = 0;
     std::size_t nextBlockSize_ = 16 * 1024;
@@ -263,15 +276,26 @@ void wrapFragment(GumboNode* document, Arena& arena) {
     body->index_within_parent = 1;
 }
 
+// Runs the parser with a way out for the arena when the tree outgrows its budget.
+// Nothing here has a destructor, so the jump skips no clean-up; gumbo's own state
+// lives in the arena and goes with it.
+GumboOutput* runParser(const GumboOptions* options, const char* data, std::size_t size, std::jmp_buf* escape) {
+    if (setjmp(*escape) != 0) return nullptr;
+    return gumbo_parse_with_options(options, data, size);
+}
+
 }  // namespace
 
 HTMLTree::HTMLTree() : arena_(std::make_unique<Arena>()) {}
 HTMLTree::~HTMLTree() = default;
 
 std::shared_ptr<const HTMLTree> HTMLTree::parse(std::string_view html, std::string_view baseURL,
-                                                bool bodyFragment, std::size_t maximumNesting) {
-    if (estimateHTMLNesting(html, maximumNesting) > maximumNesting)
-        throw HTMLDocumentError::nestingTooDeep(static_cast<std::int64_t>(maximumNesting));
+                                                bool bodyFragment, const Limits& limits) {
+    HTMLShape shape = scanHTMLShape(html, limits.maximumNesting, limits.maximumAttributes);
+    if (shape.deepestNesting > limits.maximumNesting)
+        throw HTMLDocumentError::nestingTooDeep(static_cast<std::int64_t>(limits.maximumNesting));
+    if (shape.mostAttributes > limits.maximumAttributes)
+        throw HTMLDocumentError::tooManyAttributes(static_cast<std::int64_t>(limits.maximumAttributes));
 
     std::shared_ptr<HTMLTree> tree(new HTMLTree());
     GumboOptions options = kGumboDefaultOptions;
@@ -283,8 +307,13 @@ std::shared_ptr<const HTMLTree> HTMLTree::parse(std::string_view html, std::stri
         options.fragment_context = GUMBO_TAG_BODY;
         options.fragment_namespace = GUMBO_NAMESPACE_HTML;
     }
-    const char* data = html.empty() ? "" : html.data();
-    GumboOutput* output = gumbo_parse_with_options(&options, data, html.size());
+    const std::size_t budget = limits.treeBytesBase + limits.treeBytesPerInputByte * html.size();
+    std::jmp_buf escape;
+    tree->arena_->limit(budget, &escape);
+    GumboOutput* output = runParser(&options, html.empty() ? "" : html.data(), html.size(), &escape);
+    tree->arena_->limit(0, nullptr);
+    if (!output) throw HTMLDocumentError::treeTooLarge(static_cast<std::int64_t>(budget));
+
     if (bodyFragment) wrapFragment(output->document, *tree->arena_);
     tree->buildIndex(output->document);
     tree->resolveBase(baseURL);

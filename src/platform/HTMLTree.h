@@ -55,10 +55,18 @@ public:
     HTMLTree(const HTMLTree&) = delete;
     HTMLTree& operator=(const HTMLTree&) = delete;
 
-    /// Throws HTMLDocumentError::nestingTooDeep when the body would nest deeper than
-    /// `maximumNesting` elements.
+    /// What the parser is given to work on; bodies beyond these are refused.
+    struct Limits {
+        std::size_t maximumNesting = 0;
+        std::size_t maximumAttributes = 0;
+        /// The tree may take treeBytesBase + treeBytesPerInputByte × input length.
+        std::size_t treeBytesBase = 0;
+        std::size_t treeBytesPerInputByte = 0;
+    };
+
+    /// Throws HTMLDocumentError::nestingTooDeep, tooManyAttributes or treeTooLarge.
     static std::shared_ptr<const HTMLTree> parse(std::string_view html, std::string_view baseURL,
-                                                 bool bodyFragment, std::size_t maximumNesting);
+                                                 bool bodyFragment, const Limits& limits);
 
     const std::vector<Element>& elements() const noexcept { return elements_; }
     const Element& operator[](std::uint32_t index) const noexcept { return elements_[index]; }

@@ -376,6 +376,45 @@ TEST(HTMLDocument, DeepNestingIsRefusedQuickly) {
     EXPECT_EQ(deep.select("section div div div span").size(), 0u);
 }
 
+TEST(HTMLDocument, BodiesThatWouldExhaustTheParserAreRefused) {
+    std::string attributes = "<div";
+    for (int i = 0; i < 100000; ++i) attributes += " a" + std::to_string(i);
+    attributes += ">";
+    std::string allowed = "<div";
+    for (int i = 0; i < 256; ++i) allowed += " a" + std::to_string(i);
+    allowed += ">x</div>";
+    // Formatting elements left open are re-opened by the parser before every text:
+    // a small body would grow into hundreds of millions of elements.
+    std::string reopened = "<div>";
+    for (int i = 0; i < 1000; ++i) reopened += "<b a=" + std::to_string(i) + ">";
+    reopened += "</div>" + repeat("<div>x</div>", 10000);
+
+    struct Case {
+        std::string html;
+        std::string expected;  // the error, or "" when it parses
+    };
+    const Case cases[] = {
+        {attributes, "tooManyAttributes(maximum: 256)"},
+        {allowed, ""},
+        {reopened, "treeTooLarge(maximum: " + std::to_string((256u << 20) + 64 * reopened.size()) + ")"},
+        {reopened.substr(0, reopened.size() - 12 * 9800), ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.html.substr(0, 40));
+        auto start = std::chrono::steady_clock::now();
+        std::string outcome;
+        try {
+            HTMLDocument::parse(c.html);
+        } catch (const HTMLDocumentError& error) {
+            outcome = error.description();
+        }
+        EXPECT_EQ(outcome, c.expected);
+        EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 5.0);
+    }
+    EXPECT_EQ(HTMLDocument::parse(allowed).select("div").first()->attribute("a255"), "");
+    EXPECT_TRUE(HTMLDocument::parse(allowed).select("div").first()->hasAttribute("a255"));
+}
+
 TEST(HTMLDocument, LargeFlatDocumentsParseAndFree) {
     std::string html = repeat("<div></div>", 8 * 1024 * 1024 / 11);
     auto start = std::chrono::steady_clock::now();
