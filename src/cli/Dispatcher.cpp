@@ -27,13 +27,6 @@ void dispatchCommand(const std::vector<std::string>& arguments, std::span<const 
     row->body(arguments);
 }
 
-std::string describeError(const std::exception& error) {
-    if (auto* own = dynamic_cast<const Error*>(&error)) return own->description();
-    if (dynamic_cast<const std::bad_alloc*>(&error)) return "out of memory";
-    std::string text = error.what();
-    return text.empty() ? "unexpected failure" : text;
-}
-
 namespace {
 
 void flushStandardOutput() {
@@ -65,10 +58,8 @@ int runCommandLine(const std::vector<std::string>& arguments, std::span<const Co
         dispatchCommand(arguments, table);
         flushStandardOutput();
         return 0;
-    } catch (const std::exception& error) {
-        description = describeError(error);
     } catch (...) {
-        description = "unexpected failure";
+        description = describeCurrentException();
     }
     flushStandardOutput();
     writeErrorLine(description);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "cli/CommandTable.h"
+#include "platform/Error.h"
 
 namespace karvel::cli {
 
@@ -19,8 +20,8 @@ const CommandRow* findCommand(const std::vector<std::string>& arguments,
 void dispatchCommand(const std::vector<std::string>& arguments,
                      std::span<const CommandRow> table = commandTable());
 
-/// The text after "error: " for an error that ended a command.
-std::string describeError(const std::exception& error);
+/// The text after "error: " for an error that ended a command (the platform's).
+using karvel::describeError;
 
 /// Dispatches, then turns the outcome into the exit status: 0 on success; on
 /// failure 1 after the line "error: <description>\n" on standard error

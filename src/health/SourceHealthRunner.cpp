@@ -33,15 +33,8 @@ SourceHealthOutcome failureOutcome(std::exception_ptr failure) {
         std::rethrow_exception(failure);
     } catch (const SourceError& error) {
         return failureOutcome(error);
-    } catch (const Error& error) {
-        return unknown(error.description());
-    } catch (const std::bad_alloc&) {
-        return unknown("out of memory");
-    } catch (const std::exception& error) {
-        std::string text = error.what();
-        return unknown(text.empty() ? "unexpected failure" : std::move(text));
     } catch (...) {
-        return unknown("unexpected failure");
+        return unknown(describeCurrentException());
     }
 }
 

@@ -16,4 +16,10 @@ private:
     mutable std::string what_;
 };
 
+/// The text printed after "error: " for any failure: an `Error`'s description,
+/// "out of memory", another exception's message, or "unexpected failure".
+std::string describeError(const std::exception& error);
+/// The same for the exception being handled (call only inside a catch block).
+std::string describeCurrentException();
+
 }  // namespace karvel
