@@ -5,7 +5,7 @@ cd "$(dirname "$0")"
 
 packages=(cmake ninja-build g++ pkg-config libsodium-dev libcurl4-openssl-dev libicu-dev
           libzip-dev nlohmann-json3-dev libgumbo-dev liburiparser-dev libgtest-dev libgmock-dev
-          openssl)
+          openssl libssl-dev)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

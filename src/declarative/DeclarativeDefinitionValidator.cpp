@@ -1,5 +1,7 @@
 #include "declarative/DeclarativeDefinitionValidator.h"
 
+#include "declarative/URLValueSuffix.h"
+
 #include <set>
 #include <string>
 
@@ -23,11 +25,6 @@ const Regex& valueNamePattern() {
 
 const Regex& attributeNamePattern() {
     thread_local const Regex pattern("^[a-zA-Z_:][a-zA-Z0-9_:.-]*$");
-    return pattern;
-}
-
-const Regex& suffixPattern() {
-    thread_local const Regex pattern("[A-Za-z0-9_\\-.\\/]+");
     return pattern;
 }
 
@@ -81,7 +78,7 @@ void validateEndpoint(const EndpointTemplate& endpoint, std::int64_t version) {
     if (endpoint.body && endpoint.form) throw Error(Error::Kind::invalidEndpoint);
     if (endpoint.urlValueSuffix) {
         if (version < 6) throw Error::requiresSchema6("endpoint.urlValueSuffix");
-        if (!endpoint.urlValue || !DeclarativeDefinitionValidator::isValidURLValueSuffix(*endpoint.urlValueSuffix))
+        if (!endpoint.urlValue || !isValidURLValueSuffix(*endpoint.urlValueSuffix))
             throw Error(Error::Kind::invalidEndpoint);
     }
     if (endpoint.form && endpoint.method != HTTPMethod::post) throw Error(Error::Kind::formRequiresPOST);
@@ -162,13 +159,6 @@ void DeclarativeDefinitionValidator::validate(const DeclarativeSourceDefinition&
     validateMappings(definition);
     validateFiltersAndCollections(definition);
     validateOperationFeatures(definition);
-}
-
-bool DeclarativeDefinitionValidator::isValidURLValueSuffix(std::string_view suffix) {
-    if (suffix.empty() || suffix.size() > 64) return false;
-    if (suffix.front() == '/') return false;
-    if (suffix.find("..") != std::string_view::npos) return false;
-    return suffixPattern().matches(suffix);
 }
 
 }  // namespace karvel

@@ -27,11 +27,6 @@ public:
     /// keeps nothing, so validations may run at the same time.
     void validate(const DeclarativeSourceDefinition& definition) const;
 
-    /// A fixed path suffix for a URL taken from a value: 1 to 64 bytes of letters,
-    /// digits, "_", "-", "." and "/", not starting with "/" and without "..".
-    /// The engine applies the same rule before it appends a suffix.
-    static bool isValidURLValueSuffix(std::string_view suffix);
-
 private:
     std::int64_t maximumRequestsPerOperation_;
     std::int64_t maximumOutputsPerStep_;

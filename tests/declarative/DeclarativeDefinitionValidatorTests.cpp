@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "declarative/DeclarativeDefinitionValidatorTestSupport.h"
+#include "declarative/URLValueSuffix.h"
 
 namespace karvel {
 namespace {
@@ -292,7 +293,7 @@ TEST(DeclarativeDefinitionValidator, JudgesURLValueSuffixes) {
         {"é", false},
     };
     for (const auto& [suffix, valid] : cases)
-        EXPECT_EQ(DeclarativeDefinitionValidator::isValidURLValueSuffix(suffix), valid) << suffix;
+        EXPECT_EQ(isValidURLValueSuffix(suffix), valid) << suffix;
 }
 
 }  // namespace
