@@ -21,16 +21,22 @@ int tagCode(std::string_view lowerCaseName) noexcept {
     return gumbo_tagn_enum(lowerCaseName.data(), static_cast<unsigned>(lowerCaseName.size()));
 }
 
-/// Bump allocator for everything gumbo allocates. Nothing is freed one by one: the
-/// whole tree goes at once, without gumbo_destroy_output, whose recursion per level
-/// would overflow the stack on deep documents.
+/// Bump allocator for everything gumbo allocates. The tree is never freed node by
+/// node: it goes at once with the arena, without gumbo_destroy_output, whose
+/// recursion per level would overflow the stack on deep documents.
 class Arena {
 public:
     Arena() = default;
     Arena(const Arena&) = delete;
     Arena& operator=(const Arena&) = delete;
     ~Arena() {
-        for (void* block : blocks_) std::free(block);
+        Pool& spare = pool();
+        for (Block block : blocks_) {
+            if (block.size == poolBlockSize && !spare.closed && spare.count < poolCapacity)
+                spare.blocks[spare.count++] = block.data;
+            else
+                std::free(block.data);
+        }
     }
 
     /// Past `budget` bytes of blocks, allocation jumps to `escape` instead of
@@ -44,9 +50,9 @@ public:
         size = (size + 15) & ~static_cast<std::size_t>(15);
         if (size > left_) {
             if (size >= largeSize) return allocateBlock(size);
-            cursor_ = static_cast<char*>(allocateBlock(nextBlockSize_));
-            left_ = nextBlockSize_;
-            if (nextBlockSize_ < maximumBlockSize) nextBlockSize_ *= 2;
+            std::size_t blockSize = blocks_.empty() ? firstBlockSize : poolBlockSize;
+            cursor_ = static_cast<char*>(allocateBlock(blockSize));
+            left_ = blockSize;
         }
         void* result = cursor_;
         cursor_ += size;
@@ -54,28 +60,91 @@ public:
         return result;
     }
 
+    /// For gumbo: blocks of up to 1 KiB that it frees are reused for the next
+    /// request of the same size (its token buffers come and go by the million);
+    /// larger ones stay until the arena goes.
+    void* allocateForParser(std::size_t size) {
+        std::size_t rounded = (size + 15) & ~static_cast<std::size_t>(15);
+        std::size_t sizeClass = rounded / 16;
+        if (sizeClass < classCount && freeLists_[sizeClass]) {
+            FreeBlock* block = freeLists_[sizeClass];
+            freeLists_[sizeClass] = block->next;
+            return block;
+        }
+        auto* header = static_cast<std::size_t*>(allocate(rounded + headerSize));
+        *header = sizeClass;
+        return reinterpret_cast<char*>(header) + headerSize;
+    }
+
+    void freeForParser(void* pointer) noexcept {
+        if (!pointer) return;
+        std::size_t sizeClass = *reinterpret_cast<std::size_t*>(static_cast<char*>(pointer) - headerSize);
+        if (sizeClass == 0 || sizeClass >= classCount) return;
+        auto* block = static_cast<FreeBlock*>(pointer);
+        block->next = freeLists_[sizeClass];
+        freeLists_[sizeClass] = block;
+    }
+
 private:
+    struct FreeBlock {
+        FreeBlock* next;
+    };
+    struct Block {
+        void* data;
+        std::size_t size;
+    };
+    static constexpr std::size_t headerSize = 16;  // keeps blocks 16-byte aligned
+    static constexpr std::size_t classCount = 1024 / 16 + 1;
+    static constexpr std::size_t firstBlockSize = 32 * 1024;
+    static constexpr std::size_t poolBlockSize = 1024 * 1024;
     static constexpr std::size_t largeSize = 64 * 1024;
-    static constexpr std::size_t maximumBlockSize = 1024 * 1024;
+    static constexpr std::size_t poolCapacity = 64;
+
+    // Blocks of finished documents, kept mapped for the next parse on this thread:
+    // fresh pages cost a fault each, a good part of parsing a large page. Plain
+    // storage, so a document destroyed after the thread's clean-up (a static one)
+    // still finds it and frees its blocks itself.
+    struct Pool {
+        void* blocks[poolCapacity];
+        std::size_t count;
+        bool closed;
+    };
+    static Pool& pool() noexcept {
+        thread_local Pool storage{};
+        thread_local struct Release {
+            ~Release() {
+                for (std::size_t i = 0; i < storage.count; ++i) std::free(storage.blocks[i]);
+                storage.count = 0;
+                storage.closed = true;
+            }
+        } release;
+        (void)release;
+        return storage;
+    }
 
     void* allocateBlock(std::size_t size) {
         if (escape_ && used_ + size > budget_) std::longjmp(*escape_, 1);
         used_ += size;
-        void* block = std::malloc(size);
+        void* block = nullptr;
+        if (Pool& spare = pool(); size == poolBlockSize && spare.count > 0) {
+            block = spare.blocks[--spare.count];
+        } else {
+            block = std::malloc(size);
+        }
         // Gumbo cannot recover from a failed allocation, and an exception must not
         // unwind through its C frames.
         if (!block) std::abort();
-        blocks_.push_back(block);
+        blocks_.push_back({block, size});
         return block;
     }
 
-    std::vector<void*> blocks_;
+    std::vector<Block> blocks_;
     std::size_t used_ = 0;
     std::size_t budget_ = 0;
     std::jmp_buf* escape_ = nullptr;
     char* cursor_ = nullptr;
     std::size_t left_ = 0;
-    std::size_t nextBlockSize_ = 16 * 1024;
+    FreeBlock* freeLists_[classCount] = {};
 };
 
 namespace {
@@ -300,8 +369,10 @@ std::shared_ptr<const HTMLTree> HTMLTree::parse(std::string_view html, std::stri
     std::shared_ptr<HTMLTree> tree(new HTMLTree());
     GumboOptions options = kGumboDefaultOptions;
     options.userdata = tree->arena_.get();
-    options.allocator = [](void* arena, std::size_t size) { return static_cast<Arena*>(arena)->allocate(size); };
-    options.deallocator = [](void*, void*) {};
+    options.allocator = [](void* arena, std::size_t size) {
+        return static_cast<Arena*>(arena)->allocateForParser(size);
+    };
+    options.deallocator = [](void* arena, void* pointer) { static_cast<Arena*>(arena)->freeForParser(pointer); };
     options.max_errors = 0;
     if (bodyFragment) {
         options.fragment_context = GUMBO_TAG_BODY;
@@ -315,6 +386,12 @@ std::shared_ptr<const HTMLTree> HTMLTree::parse(std::string_view html, std::stri
     if (!output) throw HTMLDocumentError::treeTooLarge(static_cast<std::int64_t>(budget));
 
     if (bodyFragment) wrapFragment(output->document, *tree->arena_);
+    // About one element per start tag: "<" counts them, with end tags, from above.
+    std::size_t tags = 0;
+    for (const char* p = html.data(), *end = p + html.size();
+         (p = static_cast<const char*>(std::memchr(p, '<', static_cast<std::size_t>(end - p)))) != nullptr; ++p)
+        ++tags;
+    tree->expectedElements_ = tags / 2 + 8;
     tree->buildIndex(output->document);
     tree->resolveBase(baseURL);
     return tree;
@@ -330,6 +407,8 @@ void HTMLTree::buildIndex(const void* documentNode) {
         std::uint32_t elementCount;
     };
     elements_.clear();
+    elements_.reserve(expectedElements_);
+    attributes_.reserve(expectedElements_);
     Element root;
     root.node = document;
     root.name = "#root";

@@ -114,6 +114,7 @@ private:
     void buildTypePositions() const;
 
     std::unique_ptr<Arena> arena_;
+    std::size_t expectedElements_ = 0;
     std::vector<Element> elements_;
     std::vector<Attribute> attributes_;
     std::optional<URL> base_;
