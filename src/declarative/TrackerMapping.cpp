@@ -39,7 +39,8 @@ std::map<std::string, std::string> mapTrackerIDs(const StructuredRecord& record,
 }
 
 std::optional<SourceLatestChapter> mapLatestChapter(const StructuredRecord& record, const MangaMapping& mapping,
-                                                    const OperationValues& values) {
+                                                    const OperationValues& values,
+                                                    const DateParsingPlan* latestChapterDates) {
     if (!mapping.latestChapterTitle && !mapping.latestChapterNumber && !mapping.latestChapterDate) return std::nullopt;
     SourceLatestChapter latest;
     if (mapping.latestChapterTitle) {
@@ -53,7 +54,8 @@ std::optional<SourceLatestChapter> mapLatestChapter(const StructuredRecord& reco
     if (mapping.latestChapterDate) {
         std::string date = fieldText(record, *mapping.latestChapterDate, values, false);
         if (!date.empty() && mapping.latestChapterDateFormat)
-            latest.publishedAt = parseDate(date, makeDateFormatters(*mapping.latestChapterDateFormat));
+            latest.publishedAt = latestChapterDates ? parseDate(date, *latestChapterDates)
+                                                    : parseDate(date, makeDateFormatters(*mapping.latestChapterDateFormat));
     }
     if (!latest.title && !latest.number && !latest.publishedAt) return std::nullopt;
     return latest;
