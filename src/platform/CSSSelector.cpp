@@ -652,7 +652,15 @@ private:
         return std::nullopt;
     }
 
-    static bool hasClass(std::string_view classes, std::string_view name, std::string& buffer) {
+    static bool hasClass(std::string_view classes, std::string_view name, bool plain, std::string& buffer) {
+        if (plain) {
+            for (std::size_t at = classes.find(name); at != std::string_view::npos; at = classes.find(name, at + 1)) {
+                std::size_t end = at + name.size();
+                if ((at == 0 || isSpace(classes[at - 1])) && (end == classes.size() || isSpace(classes[end])))
+                    return true;
+            }
+            return false;
+        }
         std::size_t i = 0;
         while (i < classes.size()) {
             while (i < classes.size() && isSpace(classes[i])) ++i;
@@ -698,12 +706,12 @@ private:
                 return element.name == s.name ||
                        (element.name.size() > s.value.size() && element.name.ends_with(s.value));
             case Op::id: {
-                const html::Attribute* id = tree_.findAttribute(e, "id");
+                const html::Attribute* id = tree_.idAttribute(e);
                 return id && id->value == s.name;
             }
             case Op::className: {
-                const html::Attribute* classes = tree_.findAttribute(e, "class");
-                return classes && hasClass(classes->value, s.name, buffer_);
+                const html::Attribute* classes = tree_.classAttribute(e);
+                return classes && hasClass(classes->value, s.name, element.flags & html::plainClassFlag, buffer_);
             }
             case Op::attributeExists: return attributeValue(s, e).has_value();
             case Op::attributePrefix:

@@ -1,6 +1,7 @@
 #include "platform/HTMLTree.h"
 
 #include <gumbo.h>
+#include <uriparser/Uri.h>
 
 #include <csetjmp>
 #include <cstdlib>
@@ -355,6 +356,51 @@ GumboOutput* runParser(const GumboOptions* options, const char* data, std::size_
 
 }  // namespace
 
+/// Resolves references against one base, parsed once: pages read "abs:" attributes
+/// by the thousand. The same RFC 3986 resolution as URL::resolve.
+class URLResolver {
+public:
+    explicit URLResolver(std::string base) : text_(std::move(base)) {
+        const char* errorPosition = nullptr;
+        valid_ = uriParseSingleUriExA(&base_, text_.data(), text_.data() + text_.size(), &errorPosition) ==
+                 URI_SUCCESS;
+    }
+    URLResolver(const URLResolver&) = delete;
+    URLResolver& operator=(const URLResolver&) = delete;
+    ~URLResolver() {
+        if (valid_) uriFreeUriMembersA(&base_);
+    }
+
+    /// "" when the reference is not a URI reference or does not resolve.
+    std::string resolve(std::string_view reference) const {
+        if (!valid_) return {};
+        UriUriA relative, result;
+        const char* errorPosition = nullptr;
+        const char* begin = reference.empty() ? "" : reference.data();
+        if (uriParseSingleUriExA(&relative, begin, begin + reference.size(), &errorPosition) != URI_SUCCESS)
+            return {};
+        std::string out;
+        if (uriAddBaseUriExA(&result, &relative, &base_, URI_RESOLVE_STRICTLY) == URI_SUCCESS) {
+            int length = 0;
+            if (uriToStringCharsRequiredA(&result, &length) == URI_SUCCESS) {
+                out.assign(static_cast<std::size_t>(length) + 1, '\0');
+                if (uriToStringA(out.data(), &result, length + 1, nullptr) == URI_SUCCESS)
+                    out.resize(static_cast<std::size_t>(length));
+                else
+                    out.clear();
+            }
+            uriFreeUriMembersA(&result);
+        }
+        uriFreeUriMembersA(&relative);
+        return out;
+    }
+
+private:
+    std::string text_;
+    UriUriA base_;
+    bool valid_ = false;
+};
+
 HTMLTree::HTMLTree() : arena_(std::make_unique<Arena>()) {}
 HTMLTree::~HTMLTree() = default;
 
@@ -462,7 +508,17 @@ void HTMLTree::buildIndex(const void* documentNode) {
         element.attributesBegin = static_cast<std::uint32_t>(attributes_.size());
         for (unsigned i = 0; i < source.attributes.length; ++i) {
             const auto* attribute = static_cast<const GumboAttribute*>(source.attributes.data[i]);
-            attributes_.push_back({attribute->name, attribute->value});
+            std::string_view name = attribute->name;
+            // The parser lower-cases attribute names; duplicates it has already dropped.
+            if (name == "class") {
+                element.classAttribute = static_cast<std::uint32_t>(attributes_.size());
+                bool plain = true;
+                for (const char* c = attribute->value; *c && plain; ++c)
+                    plain = !(*c >= 'A' && *c <= 'Z') && static_cast<unsigned char>(*c) < 0x80;
+                if (plain) element.flags |= plainClassFlag;
+            }
+            else if (name == "id") element.idAttribute = static_cast<std::uint32_t>(attributes_.size());
+            attributes_.push_back({name, attribute->value});
         }
         element.attributesEnd = static_cast<std::uint32_t>(attributes_.size());
         node->v.element.start_pos.offset = index;
@@ -490,6 +546,7 @@ void HTMLTree::resolveBase(std::string_view given) {
     if (auto url = URL::parse(given); url && url->isAbsolute()) {
         base_ = std::move(url);
         baseText_ = base_->text();
+        resolver_ = std::make_unique<URLResolver>(baseText_);
     }
     for (std::uint32_t i = 0; i < elements_.size(); ++i) {
         if (elements_[i].tag != GUMBO_TAG_BASE || !findAttribute(i, "href")) continue;
@@ -498,6 +555,7 @@ void HTMLTree::resolveBase(std::string_view given) {
         if (auto url = URL::parse(resolved)) {
             base_ = std::move(url);
             baseText_ = std::move(resolved);
+            resolver_ = std::make_unique<URLResolver>(baseText_);
             return;
         }
     }
@@ -507,10 +565,7 @@ std::string HTMLTree::absoluteURL(std::uint32_t index, std::string_view name) co
     const Attribute* attribute = findAttribute(index, name);
     if (!attribute) return {};
     std::string encoded = percentEncodeFetchedText(text::trimView(attribute->value));
-    if (base_) {
-        auto resolved = base_->resolve(std::string_view(encoded));
-        return resolved ? resolved->text() : std::string();
-    }
+    if (resolver_) return resolver_->resolve(encoded);
     auto url = URL::parse(encoded);
     return url && url->isAbsolute() ? url->text() : std::string();
 }

@@ -17,6 +17,9 @@
 namespace karvel::html {
 
 inline constexpr std::uint32_t noElement = 0xFFFFFFFFu;
+/// Element::flags bit: the class attribute holds no upper-case or non-ASCII letters,
+/// so a class is found by a plain substring search.
+inline constexpr std::uint8_t plainClassFlag = 16;
 
 /// The parser's code for a lower-case tag name; `unknownTag` for names it does not
 /// know, which are then compared by name.
@@ -43,9 +46,12 @@ struct Element {
     std::uint32_t childCount = 0;               // element children
     std::uint32_t attributesBegin = 0;
     std::uint32_t attributesEnd = 0;
+    std::uint32_t classAttribute = noElement;  // index into the attributes, for class and id
+    std::uint32_t idAttribute = noElement;      // selectors on every element
 };
 
 class Arena;
+class URLResolver;
 
 /// A parsed document: the parser's nodes (kept in one arena, freed at once) and the
 /// element index over them. Immutable after parsing apart from lazily built indexes.
@@ -83,6 +89,14 @@ public:
     }
     /// The attribute of that name (ASCII letters compared in any case), or nullptr.
     const Attribute* findAttribute(std::uint32_t index, std::string_view name) const noexcept;
+    const Attribute* classAttribute(std::uint32_t index) const noexcept {
+        std::uint32_t a = elements_[index].classAttribute;
+        return a == noElement ? nullptr : &attributes_[a];
+    }
+    const Attribute* idAttribute(std::uint32_t index) const noexcept {
+        std::uint32_t a = elements_[index].idAttribute;
+        return a == noElement ? nullptr : &attributes_[a];
+    }
 
     /// The effective base URL: the given one, or the first <base href> resolved against it.
     const std::optional<URL>& base() const noexcept { return base_; }
@@ -119,6 +133,7 @@ private:
     std::vector<Attribute> attributes_;
     std::optional<URL> base_;
     std::string baseText_;
+    std::unique_ptr<URLResolver> resolver_;  // the base, parsed once for every abs: read
 
     mutable std::once_flag typePositionsOnce_;
     mutable std::vector<std::uint32_t> typePositions_;
