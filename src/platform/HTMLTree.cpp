@@ -63,18 +63,23 @@ public:
 
     /// For gumbo: blocks of up to 1 KiB that it frees are reused for the next
     /// request of the same size (its token buffers come and go by the million);
-    /// larger ones stay until the arena goes.
+    /// larger ones stay until the arena goes. Handed out zeroed: gumbo's fragment
+    /// parse reads a field it never set, which must not depend on earlier contents.
     void* allocateForParser(std::size_t size) {
         std::size_t rounded = (size + 15) & ~static_cast<std::size_t>(15);
         std::size_t sizeClass = rounded / 16;
+        void* result;
         if (sizeClass < classCount && freeLists_[sizeClass]) {
             FreeBlock* block = freeLists_[sizeClass];
             freeLists_[sizeClass] = block->next;
-            return block;
+            result = block;
+        } else {
+            auto* header = static_cast<std::size_t*>(allocate(rounded + headerSize));
+            *header = sizeClass;
+            result = reinterpret_cast<char*>(header) + headerSize;
         }
-        auto* header = static_cast<std::size_t*>(allocate(rounded + headerSize));
-        *header = sizeClass;
-        return reinterpret_cast<char*>(header) + headerSize;
+        std::memset(result, 0, size);
+        return result;
     }
 
     void freeForParser(void* pointer) noexcept {

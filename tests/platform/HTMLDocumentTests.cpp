@@ -247,6 +247,13 @@ TEST(HTMLDocument, AttributesResolveAbsoluteURLs) {
         {R"(<img SRC="p.png">)", "https://x.example/", "Src", "p.png"},
         {R"(<img src="p.png">)", "https://x.example/", "alt", ""},
         {R"(<a href="?page=2">)", "https://x.example/list?page=1", "abs:href", "https://x.example/list?page=2"},
+        {R"(<base href="https://cdn.example/m/"><img src="p.png">)", "", "abs:src", "https://cdn.example/m/p.png"},
+        {R"(<base><base href="https://cdn.example/m/"><img src="p.png">)", "", "abs:src",
+         "https://cdn.example/m/p.png"},
+        // An empty reference is the base itself, as RFC 3986 resolves it.
+        {R"(<img src="">)", "https://x.example/a/b?q#f", "abs:src", "https://x.example/a/b?q"},
+        {R"(<img src="http://[bad">)", "https://x.example/", "abs:src", ""},
+        {R"(<img src="not a base">)", "relative/base", "abs:src", ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.html) + " " + c.name);
@@ -317,6 +324,77 @@ TEST(HTMLDocument, BodyFragmentsParseIntoABody) {
     EXPECT_EQ(fragment.text(), "one t cell two");
     EXPECT_EQ(fragment.select("title").first()->parent()->tagName(), "body");
     EXPECT_EQ(fragment.select("body").first()->children().size(), 3u);
+}
+
+TEST(HTMLDocument, TagNamesAndTheSelectorCache) {
+    HTMLDocument document = HTMLDocument::parse("<X-Card id=a><Foo:Bar id=b></Foo:Bar></X-Card><SVG><clipPath id='c'/></SVG>");
+    EXPECT_EQ(names(document.select("x-card, X-CARD")), "a");
+    EXPECT_EQ(document.select("#a").first()->tagName(), "x-card");
+    EXPECT_EQ(document.select("#b").first()->tagName(), "foo:bar");
+    EXPECT_EQ(document.select("#c").first()->tagName(), "clippath");
+    EXPECT_EQ(names(document.select("foo|bar, clippath")), "b c");
+    EXPECT_EQ(document.root().tagName(), "#root");
+
+    CSSSelector first = CSSSelector::cached("x-card > *");
+    EXPECT_EQ(first.text(), "x-card > *");
+    EXPECT_EQ(names(document.select(first)), "b");
+    EXPECT_EQ(CSSSelector::cached("x-card > *").text(), "x-card > *");
+    EXPECT_THROW(CSSSelector::cached("x-card >"), HTMLDocumentError);
+    EXPECT_THROW(CSSSelector::cached("x-card >"), HTMLDocumentError);
+}
+
+// Tag soup from a fixed seed: the index must stay consistent with the tree (each
+// element's descendants contiguous, parents and children agreeing) and the walks
+// must end, whatever the parser made of the markup.
+TEST(HTMLDocument, TagSoupKeepsTheIndexConsistent) {
+    const char* pieces[] = {"<div>", "</div>", "<p>", "</p>", "<table>", "<tr>", "<td>", "</table>", "<b>",
+                            "</b>", "<i class=A>", "<a href=x>", "</a>", "<li>", "<ul>", "</ul>", "text ",
+                            "&amp;", "<!-- c -->", "<br>", "<script>s<b></script>", "<svg><g/>", "</svg>",
+                            "<select><option>o", "<template><td>t</template>", "<frameset>", "<html a=1>",
+                            "<body b=2>", "<title>t</title>", "<form>", "</form>", "<h1>", "<h2>", "</h3>",
+                            "<nobr>", "<math><mi>x</math>", "<textarea>t</textarea>", "<caption>", "<col>"};
+    unsigned seed = 12345;
+    auto next = [&seed] {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) & 0x7FFF;
+    };
+    for (int round = 0; round < 300; ++round) {
+        std::string html;
+        int count = static_cast<int>(next() % 60);
+        for (int i = 0; i < count; ++i) html += pieces[next() % (sizeof(pieces) / sizeof(pieces[0]))];
+        SCOPED_TRACE(html);
+        for (bool fragment : {false, true}) {
+            HTMLDocument document = fragment ? HTMLDocument::parseBodyFragment(html) : HTMLDocument::parse(html);
+            std::vector<HTMLElement> all = document.select("*").list();
+            ASSERT_FALSE(all.empty());
+            EXPECT_TRUE(all[0].isDocument());
+            std::size_t counted = 1;
+            for (const HTMLElement& element : all) {
+                for (const HTMLElement& child : element.children()) {
+                    EXPECT_EQ(child.parent(), element);
+                    ++counted;
+                }
+                EXPECT_EQ(element.select("*").size(), 1 + [&] {
+                    std::size_t below = 0;
+                    std::vector<HTMLElement> stack = element.children();
+                    while (!stack.empty()) {
+                        HTMLElement e = stack.back();
+                        stack.pop_back();
+                        ++below;
+                        for (const HTMLElement& c : e.children()) stack.push_back(c);
+                    }
+                    return below;
+                }());
+                element.text();
+                element.data();
+                element.ownText();
+            }
+            EXPECT_EQ(counted, all.size());
+            for (const char* selector : {"div p", "td:last-child", "b ~ i", "*:has(> b)", "p:empty", "li:nth-of-type(2n)",
+                                         "*:contains(text)", ":root", "body > *:first-child"})
+                document.select(selector);
+        }
+    }
 }
 
 TEST(HTMLDocument, ElementsOutliveTheirDocument) {
