@@ -3,6 +3,7 @@
 #include "contract/PaidChapterSignal.h"
 #include "contract/SourceError.h"
 #include "declarative/ChaptersOperation.h"
+#include "declarative/CollectionOperation.h"
 #include "declarative/DeclarativeDefinitionValidator.h"
 #include "declarative/MangaRecordMapping.h"
 #include "declarative/PagesOperation.h"
@@ -106,25 +107,7 @@ std::vector<SourceCollection> DeclarativeMangaSource::collections() {
 }
 
 SearchPage DeclarativeMangaSource::collection(const std::string& id, std::int64_t page) {
-    if (!definition_.collections) throw SourceError::unsupportedOperation();
-    const CollectionDefinition* found = nullptr;
-    for (const auto& collection : *definition_.collections) {
-        if (collection.id == id) {
-            found = &collection;
-            break;
-        }
-    }
-    if (!found) throw SourceError::unsupportedOperation();
-    // The preset filters come as a map, so they are already in byte order of
-    // their identifiers.
-    std::vector<SourceFilter> filters;
-    if (found->filters) {
-        filters.reserve(found->filters->size());
-        for (const auto& [filterID, value] : *found->filters) filters.push_back({filterID, value});
-    }
-    const SearchOperationDefinition& operation =
-        found->usesLatest.value_or(false) && definition_.latest ? *definition_.latest : definition_.search;
-    return runSearchOperation(*this, operation, found->query.value_or(""), filters, page);
+    return runCollectionOperation(*this, id, page);
 }
 
 std::vector<SourceFilterDefinition> DeclarativeMangaSource::availableFilters() {
