@@ -836,6 +836,14 @@ void CSSSelector::select(const html::HTMLTree& tree, std::uint32_t root, std::ve
     }
 }
 
+std::uint32_t CSSSelector::selectFirst(const html::HTMLTree& tree, std::uint32_t root) const {
+    css::Matcher matcher(tree);
+    const std::uint32_t end = tree[root].end;
+    for (std::uint32_t e = root; e < end; ++e)
+        if (matcher.group(selector_->group, e, root)) return e;
+    return html::noElement;
+}
+
 bool CSSSelector::matches(const html::HTMLTree& tree, std::uint32_t root, std::uint32_t element) const {
     css::Matcher matcher(tree);
     return matcher.group(selector_->group, element, root);

@@ -34,6 +34,8 @@ public:
     /// (The engine behind HTMLElement::select.)
     void select(const html::HTMLTree& tree, std::uint32_t root, std::vector<std::uint32_t>& out,
                 bool firstOnly) const;
+    /// The first element select would give; html::noElement when none matches.
+    std::uint32_t selectFirst(const html::HTMLTree& tree, std::uint32_t root) const;
     /// Whether `element` (inside the subtree of `root`) matches.
     bool matches(const html::HTMLTree& tree, std::uint32_t root, std::uint32_t element) const;
 

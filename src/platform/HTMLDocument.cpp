@@ -96,10 +96,9 @@ HTMLSelection HTMLElement::select(const CSSSelector& selector) const {
 HTMLSelection HTMLElement::select(std::string_view selector) const { return select(CSSSelector::cached(selector)); }
 
 std::optional<HTMLElement> HTMLElement::selectFirst(const CSSSelector& selector) const {
-    std::vector<std::uint32_t> found;
-    selector.select(*tree_, index_, found, true);
-    if (found.empty()) return std::nullopt;
-    return HTMLElement(tree_, found.front());
+    std::uint32_t found = selector.selectFirst(*tree_, index_);
+    if (found == html::noElement) return std::nullopt;
+    return HTMLElement(tree_, found);
 }
 
 std::optional<HTMLElement> HTMLElement::selectFirst(std::string_view selector) const {
