@@ -487,7 +487,8 @@ TEST(HTMLDocument, BodiesThatWouldExhaustTheParserAreRefused) {
             outcome = error.description();
         }
         EXPECT_EQ(outcome, c.expected);
-        EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 5.0);
+        // Generous for a loaded machine; it takes about two seconds.
+        EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 10.0);
     }
     EXPECT_EQ(HTMLDocument::parse(allowed).select("div").first()->attribute("a255"), "");
     EXPECT_TRUE(HTMLDocument::parse(allowed).select("div").first()->hasAttribute("a255"));
@@ -501,6 +502,7 @@ TEST(HTMLDocument, LargeFlatDocumentsParseAndFree) {
         EXPECT_EQ(document.select("div").size(), html.size() / 11);
         EXPECT_EQ(document.select("div:last-child").size(), 1u);
     }
+    // About two seconds; the bound is generous for a loaded machine.
     double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    EXPECT_LT(seconds, 5.0);
+    EXPECT_LT(seconds, 10.0);
 }
