@@ -289,6 +289,12 @@ std::optional<std::string> property(const std::map<std::string, std::string>& pr
 }  // namespace
 
 MihonSourceAnalysis MihonSourceAnalyzer::analyze(const std::vector<MihonSourceInput>& inputs) const {
+    std::vector<KotlinToken> stream;
+    return analyze(inputs, stream);
+}
+
+MihonSourceAnalysis MihonSourceAnalyzer::analyze(const std::vector<MihonSourceInput>& inputs,
+                                                 std::vector<KotlinToken>& stream) const {
     if (inputs.empty()) throw MihonSourceAnalyzerError::noInput();
     if (static_cast<std::int64_t>(inputs.size()) > maximumInputs) {
         throw MihonSourceAnalyzerError::tooManyInputs(maximumInputs);
@@ -299,7 +305,7 @@ MihonSourceAnalysis MihonSourceAnalyzer::analyze(const std::vector<MihonSourceIn
         if (total > maximumAggregateBytes) throw MihonSourceAnalyzerError::aggregateInputTooLarge(maximumAggregateBytes);
     }
 
-    std::vector<KotlinToken> stream;
+    stream.clear();
     for (const auto& input : inputs) {
         auto tokens =
             KotlinLexer::tokenize(input.contents, KotlinLexer::standardMaximumBytes, KotlinLexer::standardMaximumTokens);

@@ -25,6 +25,10 @@ public:
     /// One extension's source files, in any order. Throws `MihonSourceAnalyzerError`
     /// before reading anything, or the first file's `KotlinLexerError`.
     MihonSourceAnalysis analyze(const std::vector<MihonSourceInput>& inputs) const;
+    /// The same, handing back the joined token stream it read (each input lexed in
+    /// order with the standard limits), so a caller that goes on to convert the
+    /// source need not lex the files again.
+    MihonSourceAnalysis analyze(const std::vector<MihonSourceInput>& inputs, std::vector<KotlinToken>& stream) const;
     /// Each group analysed in order; the first error ends the batch.
     MihonMigrationBatchReport analyzeBatch(const std::vector<std::vector<MihonSourceInput>>& groups) const;
 
