@@ -11,7 +11,8 @@ namespace karvel {
 std::optional<PackageFileAttributes> PackageFileSystem::attributes(const std::string& path) {
     struct stat status {};
     if (::lstat(path.c_str(), &status) != 0) {
-        if (errno == ENOENT) return std::nullopt;
+        // A path below a regular file names nothing, just like a missing one.
+        if (errno == ENOENT || errno == ENOTDIR) return std::nullopt;
         throw FileError(FileError::Kind::system, path, errno);
     }
     PackageFileAttributes result;

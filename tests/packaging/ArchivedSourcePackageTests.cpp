@@ -264,6 +264,10 @@ TEST(ArchivedSourcePackageWriter, NeverReplacesAnything) {
               SourcePackageAuthoringError::outputNotRegularFile());
     EXPECT_EQ(fileKind(directory.file("nowhere")), FileKind::missing);
 
+    // Nothing exists below a regular file: the write goes on and fails making the parent.
+    EXPECT_THROW(frontEndWriter().write(package, existing + "/p.mangasource"), FileError);
+    EXPECT_EQ(testing::readFile(existing), "keep");
+
     RacingFileSystem racing;
     std::string raced = directory.file("raced.mangasource");
     EXPECT_EQ(writeError([&] { frontEndWriter(racing).write(package, raced); }),

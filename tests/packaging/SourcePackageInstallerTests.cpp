@@ -168,6 +168,18 @@ TEST_F(SourcePackageInstallerTest, StateAndRollbackTargets) {
     EXPECT_EQ(fileKind(root), FileKind::directory);
 }
 
+TEST(SourcePackageInstaller, NothingLiesBelowARegularFile) {
+    // A root that is a regular file holds no source: nothing exists at any path under it.
+    testing::TemporaryDirectory temporary;
+    std::string root = temporary.write("root", "a file");
+    InMemoryTrustedSigningKeyStore store;
+    SourcePackageInstaller installer(
+        root, SourcePackageVerifier(ManifestValidator({1, 1}, {1, 1, 0}, {1, 0, 0}), store));
+    EXPECT_EQ(installer.currentPackage("dev.example.src"), std::nullopt);
+    EXPECT_NO_THROW(installer.uninstall("dev.example.src"));
+    EXPECT_EQ(testing::readFile(root), "a file");
+}
+
 TEST_F(SourcePackageInstallerTest, IdentifiersThatAreNoPathComponentTouchNothing) {
     installer.install(package({1, 0, 0}), false);
     for (const std::string& id : std::vector<std::string>{"..", "", "a/b", ".", "../root", "Dev.Example.src",
