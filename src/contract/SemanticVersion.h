@@ -1,6 +1,7 @@
 #pragma once
 
 #include <compare>
+#include <cstdlib>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -20,8 +21,12 @@ struct SemanticVersion {
     std::int64_t patch = 0;
 
     /// Components must be zero or more; the parser never yields a negative one.
+    /// A negative component is a caller's fault and stops the program, so none is
+    /// ever stored.
     constexpr SemanticVersion(std::int64_t major, std::int64_t minor, std::int64_t patch)
-        : major(major), minor(minor), patch(patch) {}
+        : major(major), minor(minor), patch(patch) {
+        if (major < 0 || minor < 0 || patch < 0) std::abort();
+    }
 
     /// nullopt when the text is not a version.
     static std::optional<SemanticVersion> parse(std::string_view text);

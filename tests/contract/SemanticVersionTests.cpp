@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <optional>
 #include <string>
 
@@ -49,6 +50,16 @@ TEST(SemanticVersionTests, OrdersNumerically) {
     const std::hash<SemanticVersion> hash;
     EXPECT_EQ(hash(*SemanticVersion::parse("01.2.3-x")), hash(SemanticVersion(1, 2, 3)));
     EXPECT_NE(hash(SemanticVersion(1, 2, 3)), hash(SemanticVersion(3, 2, 1)));
+}
+
+// A negative component is a caller's fault; the constructor refuses it rather
+// than store a value that no text could have produced.
+TEST(SemanticVersionDeathTest, RefusesANegativeComponent) {
+    for (auto [major, minor, patch] : {std::array<std::int64_t, 3>{-1, 0, 0}, {0, -1, 0}, {0, 0, -1}}) {
+        EXPECT_DEATH((void)SemanticVersion(major, minor, patch), "")
+            << major << "." << minor << "." << patch;
+    }
+    EXPECT_EQ(SemanticVersion(0, 0, 0).description(), "0.0.0");
 }
 
 TEST(SemanticVersionTests, CodesAsOneJSONString) {
