@@ -1,5 +1,6 @@
 #include "contract/ManifestValidationError.h"
 
+#include "contract/RecordCoding.h"
 #include "platform/TextualForm.h"
 
 namespace karvel {
@@ -33,6 +34,11 @@ std::string_view caseName(ManifestValidationError::Kind kind) {
 }
 
 }  // namespace
+
+bool ManifestValidationError::operator==(const ManifestValidationError& other) const {
+    return kind_ == other.kind_ && number_ == other.number_ &&
+           recordcoding::sameText(text_, other.text_);
+}
 
 std::string ManifestValidationError::description() const {
     TextualForm form(caseName(kind_));

@@ -67,9 +67,8 @@ public:
     std::int64_t number() const noexcept { return number_; }
 
     std::string description() const override;
-    bool operator==(const ManifestValidationError& other) const noexcept {
-        return kind_ == other.kind_ && text_ == other.text_ && number_ == other.number_;
-    }
+    /// Same case and value; texts by canonical equivalence, letter case counting.
+    bool operator==(const ManifestValidationError& other) const;
 
 private:
     ManifestValidationError(Kind kind, std::string text, std::int64_t number = 0)

@@ -219,5 +219,17 @@ TEST(ManifestValidatorTests, VersionGates) {
     EXPECT_EQ(outcome(set("manifestVersion", 2), /*structureOnly=*/true), "unsupportedManifestVersion(2)");
 }
 
+TEST(ManifestValidatorTests, ErrorsAreEqualWhenCaseAndValueAre) {
+    using E = ManifestValidationError;
+    // Texts compare by canonical equivalence, letter case counting.
+    EXPECT_EQ(E::invalidLanguage("caf\u00e9"), E::invalidLanguage("cafe\u0301"));
+    EXPECT_EQ(E::insecureURL("https://\u00e9.example"), E::insecureURL("https://e\u0301.example"));
+    EXPECT_NE(E::invalidLanguage("EN"), E::invalidLanguage("en"));
+    EXPECT_NE(E::invalidDomain("a.com"), E::duplicateDomain("a.com"));
+    EXPECT_NE(E::tooManyLanguages(32), E::tooManyLanguages(33));
+    EXPECT_EQ(E::invalidDomain(""), E::invalidDomain(""));
+    EXPECT_EQ(E(E::Kind::appTooNew), E(E::Kind::appTooNew));
+}
+
 }  // namespace
 }  // namespace karvel
