@@ -1,0 +1,20 @@
+#include <string>
+#include <vector>
+
+#include "cli/Commands.h"
+#include "cli/Output.h"
+#include "cli/SourceInputs.h"
+#include "mihon-migration/MihonParsedHTTPSourceConverter.h"
+
+namespace karvel::cli {
+
+// mihon-convert <source.kt> [support.kt ...]: the declarative draft of a simple
+// ParsedHttpSource.
+void runMihonConvertCommand(const std::vector<std::string>& arguments) {
+    const std::vector<std::string> paths(arguments.begin() + 1, arguments.end());
+    const auto inputs = readSourceInputs(paths);
+    const auto draft = MihonParsedHTTPSourceConverter().convert(inputs);
+    printJSON(draft.toJSON());
+}
+
+}  // namespace karvel::cli
