@@ -186,10 +186,14 @@ std::optional<HTTPCookie> HTTPCookie::parse(std::string_view setCookie, const UR
 
     std::string host = responseURL.host() ? text::lowercase(*responseURL.host()) : std::string();
     if (domain) {
+        // Stored lower-cased without the leading dot, so that every spelling of one
+        // domain names the same cookie: a sign-out written ".Example.com" still
+        // replaces the cookie set for "example.com".
         std::string_view bare = *domain;
         if (bare.front() == '.') bare.remove_prefix(1);
-        if (!domainMatches(host, text::lowercase(bare))) return std::nullopt;
-        cookie.domain = *domain;
+        std::string lowered = text::lowercase(bare);
+        if (!domainMatches(host, lowered)) return std::nullopt;
+        cookie.domain = std::move(lowered);
     } else {
         cookie.domain = host;
     }

@@ -14,7 +14,8 @@ namespace karvel {
 struct HTTPCookie {
     std::string name;
     std::string value;
-    /// The Domain attribute as written, or the response's lower-cased host when there is none.
+    /// The Domain attribute lower-cased without a leading ".", or the response's
+    /// lower-cased host when there is none.
     std::string domain;
     std::string path;
     bool secure = false;

@@ -109,6 +109,16 @@ TEST(InMemoryNetworkSessionStore, KeepsCookiesToTheRespondingHostsDomains) {
     EXPECT_EQ(fixture.cookieFor("https://www.example.com/"), "a=1");
 }
 
+TEST(InMemoryNetworkSessionStore, TreatsEverySpellingOfADomainAsOneCookie) {
+    StoreFixture fixture;
+    fixture.capture("https://api.example.com/", {"sid=1; Domain=.Example.com"});
+    fixture.capture("https://api.example.com/", {"sid=2; Domain=example.COM"});
+    EXPECT_EQ(fixture.cookieFor("https://api.example.com/"), "sid=2");
+    // A sign-out that spells the domain another way still removes the cookie.
+    fixture.capture("https://api.example.com/", {"sid=; Domain=EXAMPLE.com; Max-Age=0"});
+    EXPECT_EQ(fixture.cookieFor("https://api.example.com/"), std::nullopt);
+}
+
 TEST(InMemoryNetworkSessionStore, GuardsSessionsByOwnerAndExpiry) {
     FixedClock clock{Date{1000}};
     InMemoryNetworkSessionStore store(clock);
@@ -174,7 +184,8 @@ TEST(HTTPCookie, ReadsAttributesByTheCookieRules) {
     EXPECT_EQ(HTTPCookie::parse("a=1; Path=relative", from, now)->path, "/a/b");
     EXPECT_EQ(HTTPCookie::parse("a=1", url("https://example.com/top"), now)->path, "/");
     EXPECT_EQ(HTTPCookie::parse("a=1", url("https://example.com"), now)->path, "/");
-    EXPECT_EQ(HTTPCookie::parse("a=1; Domain=Example.COM", from, now)->domain, "Example.COM");
+    EXPECT_EQ(HTTPCookie::parse("a=1; Domain=Example.COM", from, now)->domain, "example.com");
+    EXPECT_EQ(HTTPCookie::parse("a=1; Domain=.Example.COM", from, now)->domain, "example.com");
 
     // Max-Age wins over Expires in either order; zero or less is already expired.
     auto expires = "Expires=Wed, 21 Oct 2015 07:28:00 GMT";
