@@ -74,7 +74,9 @@ std::string TextualForm::number(double value) {
     double magnitude = std::fabs(value);
     char buffer[64];
     if (value == 0) return std::signbit(value) ? "-0.0" : "0.0";
-    if (magnitude >= 1e-4 && magnitude < 9007199254740992.0) {
+    // Up to and including 2^53, where doubles stop holding every whole number,
+    // numbers are written in full.
+    if (magnitude >= 1e-4 && magnitude <= 9007199254740992.0) {
         auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed);
         std::string text(buffer, result.ptr);
         if (text.find('.') == std::string::npos) text += ".0";

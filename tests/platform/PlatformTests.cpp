@@ -25,6 +25,12 @@ TEST(TextualForm, RendersCasesValuesAndTexts) {
     EXPECT_EQ(TextualForm::number(120), "120.0");
     EXPECT_EQ(TextualForm::number(2.5), "2.5");
     EXPECT_EQ(TextualForm::number(1e16), "1e+16");
+    // Both ends of the decimal range are inside it.
+    EXPECT_EQ(TextualForm::number(9007199254740992.0), "9007199254740992.0");
+    EXPECT_EQ(TextualForm::number(-9007199254740992.0), "-9007199254740992.0");
+    EXPECT_EQ(TextualForm::number(9007199254740994.0), "9.007199254740994e+15");
+    EXPECT_EQ(TextualForm::number(0.0001), "0.0001");
+    EXPECT_EQ(TextualForm::number(0.00009), "9e-05");
     EXPECT_EQ(TextualForm::optional(TextualForm::number(120)), "Optional(120.0)");
     EXPECT_EQ(TextualForm::optional(std::nullopt), "nil");
     EXPECT_EQ(TextualForm("policyViolation")
@@ -139,6 +145,8 @@ TEST(Files, ReadsOnlyRegularFilesWithinTheLimit) {
     EXPECT_EQ(kindOf(dir.file("missing"), 10), "notRegular");
     EXPECT_EQ(kindOf(dir.file("fifo"), 10), "notRegular");
     EXPECT_EQ(kindOf("/dev/zero", 10), "notRegular");
+    // A path the system cannot even look up names no regular file.
+    EXPECT_EQ(kindOf(dir.file(std::string(300, 'n')), 10), "notRegular");
 }
 
 TEST(Files, WritesNewFilesWithoutReplacingAnything) {
