@@ -113,10 +113,17 @@ std::string readRegularFile(const std::string& path, std::int64_t maximumBytes, 
     int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (fd < 0) {
         int error = errno;
-        // A link (ELOOP), a missing item or a broken parent is "not a regular file";
-        // anything else (permissions, limits) is the system's own error.
+        // A link (ELOOP), a missing item or a broken parent is "not a regular file".
         if (error == ELOOP || error == ENOENT || error == ENOTDIR || error == ENXIO || error == EISDIR)
             throw FileError(FileError::Kind::notRegularFile, path);
+        // Otherwise the kind and size are checked before the read is: an item that
+        // cannot even be looked up (a name too long, a parent we may not search) is
+        // no regular file, and an unreadable one over the limit is too large. Only
+        // a regular file within the limit reports why it could not be opened.
+        struct stat status {};
+        if (::lstat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode))
+            throw FileError(FileError::Kind::notRegularFile, path);
+        if (maximumBytes < 0 || status.st_size > maximumBytes) throw FileError(FileError::Kind::tooLarge, path);
         throw FileError(FileError::Kind::system, path, error);
     }
     Descriptor descriptor(fd);

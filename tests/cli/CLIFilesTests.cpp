@@ -41,7 +41,8 @@ TEST(ReadRegularFile, RefusesEverythingButARegularFile) {
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);  // nobody writes: a blocking open would hang
     const std::vector<std::string> paths = {
         link, directory.path(), directory.file("missing.json"), fifo, "/dev/zero", "/dev/null",
-        directory.file("missing/deeper.json"), target + "/below-a-file"};
+        directory.file("missing/deeper.json"), target + "/below-a-file",
+        directory.file(std::string(300, 'n') + ".json")};
     for (const auto& path : paths) {
         EXPECT_EQ(failureOf([&] { readRegularFile(path, 1'000'000); }), notRegular) << path;
     }
