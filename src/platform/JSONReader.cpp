@@ -25,7 +25,13 @@ public:
             return scalar(JSONValue(static_cast<std::int64_t>(value)));
         return scalar(JSONValue(static_cast<double>(value)));
     }
-    bool number_float(double value, const std::string&) { return scalar(JSONValue(value)); }
+    bool number_float(double value, const std::string& literal) {
+        // nlohmann hands over integer literals beyond 64 bits as doubles; such a
+        // literal names no int64 even when it rounds to -2^63.
+        if (literal.find_first_of(".eE") == std::string::npos)
+            return scalar(JSONValue::outOfRangeInteger(value));
+        return scalar(JSONValue(value));
+    }
     bool string(std::string& value) { return scalar(JSONValue(std::move(value))); }
     bool binary(nlohmann::json::binary_t&) { return false; }
 

@@ -23,6 +23,13 @@ JSONValue::JSONValue(double value) noexcept : type_(Type::number), number_(value
     exactInteger_ = integralInt64(value, integer_);
 }
 
+JSONValue JSONValue::outOfRangeInteger(double approximation) noexcept {
+    JSONValue value(approximation);
+    value.exactInteger_ = false;
+    value.integer_ = 0;
+    return value;
+}
+
 JSONValue::JSONValue(Array elements)
     : type_(Type::array), array_(std::make_unique<Array>(std::move(elements))) {}
 

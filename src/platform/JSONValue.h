@@ -30,6 +30,9 @@ public:
     JSONValue(unsigned value) noexcept : JSONValue(static_cast<std::int64_t>(value)) {}
     JSONValue(std::int64_t value) noexcept;
     JSONValue(double value) noexcept;
+    /// A number that never reads as an exact integer: an integer literal beyond
+    /// 64 bits stays out of range even where its nearest double (-2^63) is not.
+    static JSONValue outOfRangeInteger(double approximation) noexcept;
     JSONValue(std::string value) : type_(Type::string), string_(std::move(value)) {}
     JSONValue(std::string_view value) : type_(Type::string), string_(value) {}
     JSONValue(const char* value) : type_(Type::string), string_(value) {}

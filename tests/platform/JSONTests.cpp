@@ -72,6 +72,12 @@ TEST(JSONReader, DuplicateKeysLastWinsAndIntegersStayExact) {
     EXPECT_EQ(value.find("f")->integer(), 2);
     EXPECT_FALSE(value.find("g")->integer().has_value());
     EXPECT_EQ(value.object().size(), 4u);
+    // Integer literals just past either end of int64 are no integers, even where
+    // the nearest double is -2^63.
+    EXPECT_EQ(readJSON("-9223372036854775808").integer(), INT64_MIN);
+    EXPECT_FALSE(readJSON("-9223372036854775809").integer().has_value());
+    EXPECT_FALSE(readJSON("9223372036854775808").integer().has_value());
+    EXPECT_EQ(readJSON("-9223372036854775809").number(), -9223372036854775808.0);
 }
 
 TEST(JSONReader, LimitsAndSyntax) {
