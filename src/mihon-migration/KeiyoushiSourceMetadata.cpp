@@ -1,18 +1,18 @@
 #include "mihon-migration/KeiyoushiSourceMetadata.h"
 
+#include "contract/RecordCoding.h"
+
 namespace karvel {
 
 KeiyoushiSourceMetadata KeiyoushiSourceMetadata::fromJSON(const JSONField& field) {
     auto name = field["name"].string();
     auto language = field["language"].string();
-    auto baseURLField = field["baseURL"];
-    auto baseURL = URL::parse(baseURLField.string());
-    if (!baseURL) baseURLField.fail("invalid URL");
+    auto baseURL = recordcoding::decodeURL(field["baseURL"]);
     std::optional<std::string> contentWarning;
     if (auto value = field.optional("contentWarning")) contentWarning = value->string();
     std::optional<std::int64_t> versionCode;
     if (auto value = field.optional("versionCode")) versionCode = value->integer();
-    return KeiyoushiSourceMetadata{std::move(name), std::move(language), std::move(*baseURL),
+    return KeiyoushiSourceMetadata{std::move(name), std::move(language), std::move(baseURL),
                                    std::move(contentWarning), versionCode};
 }
 

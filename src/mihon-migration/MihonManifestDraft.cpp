@@ -1,5 +1,7 @@
 #include "mihon-migration/MihonManifestDraft.h"
 
+#include "contract/RecordCoding.h"
+
 namespace karvel {
 
 MihonManifestDraft MihonManifestDraft::fromJSON(const JSONField& field) {
@@ -7,11 +9,7 @@ MihonManifestDraft MihonManifestDraft::fromJSON(const JSONField& field) {
     draft.idCandidate = field["idCandidate"].string();
     if (auto name = field.optional("name")) draft.name = name->string();
     if (auto language = field.optional("language")) draft.language = language->string();
-    if (auto baseURL = field.optional("baseURL")) {
-        auto url = URL::parse(baseURL->string());
-        if (!url) baseURL->fail("invalid URL");
-        draft.baseURL = std::move(*url);
-    }
+    draft.baseURL = recordcoding::decodeOptionalURL(field, "baseURL");
     draft.allowedDomains = field["allowedDomains"].strings();
     const auto capabilities = field["capabilities"];
     for (std::size_t i = 0, count = capabilities.size(); i < count; ++i) {

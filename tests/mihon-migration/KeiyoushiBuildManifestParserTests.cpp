@@ -150,6 +150,14 @@ TEST(KeiyoushiSourceMetadata, JSONCoding) {
     auto bare = parse(script(standardSource));
     EXPECT_EQ(writeJSON(bare.toJSON(), {.sortedKeys = true, .unescapedSlashes = true}),
               R"({"baseURL":"https://s.example.org","language":"en","name":"S"})");
+
+    try {
+        decodeJSON(R"({"name":"S","language":"en","baseURL":"https://s example.org"})",
+                   [](const JSONField& field) { return KeiyoushiSourceMetadata::fromJSON(field); });
+        FAIL();
+    } catch (const JSONDecodingError& error) {
+        EXPECT_EQ(error.description(), "JSON decoding failed at baseURL: Invalid URL string.");
+    }
 }
 
 TEST(KeiyoushiBuildManifestParser, BrokenKotlinFixture) {

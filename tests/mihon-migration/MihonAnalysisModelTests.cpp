@@ -61,6 +61,16 @@ TEST(MihonAnalysisModel, DecodingFailures) {
         if (member.first != "manifestDraft") members.push_back(member);
     }
     EXPECT_THROW(decode(writeJSON(JSONValue::object(members), {})), JSONDecodingError);
+
+    // A base URL that is no URL fails with the text every record's URL field uses.
+    auto badURL = writeJSON(sample().toJSON(), {.unescapedSlashes = true});
+    badURL.replace(badURL.find("https://b.example.org"), 21, "https://b example.org");
+    try {
+        decode(badURL);
+        FAIL();
+    } catch (const JSONDecodingError& error) {
+        EXPECT_EQ(error.description(), "JSON decoding failed at manifestDraft.baseURL: Invalid URL string.");
+    }
 }
 
 TEST(MihonAnalysisModel, DraftWithoutOptionals) {
