@@ -4,7 +4,12 @@ namespace karvel::definitioncoding {
 
 TextMap textMap(const JSONField& field) {
     TextMap map;
-    for (const auto& member : field.object()) map[member.first] = field[member.first].string();
+    // Members are read in place: looking each one up again by key would make a
+    // large map cost quadratic time. Only a fault is looked up, for its path.
+    for (const auto& member : field.object()) {
+        if (!member.second.isString()) field[member.first].string();
+        map[member.first] = member.second.string();
+    }
     return map;
 }
 

@@ -13,8 +13,18 @@ RequestStepDefinition RequestStepDefinition::fromJSON(const JSONField& field) {
     step.format = decodeDocumentFormat(field["format"]);
     step.record = optionalString(field, "record");
     auto extract = field["extract"];
-    for (const auto& member : extract.object())
-        step.extract.insert_or_assign(member.first, ExtractionRule::fromJSON(extract[member.first]));
+    for (const auto& member : extract.object()) {
+        // Each rule is decoded in place: looking every output up again by key would
+        // make a large map cost quadratic time. A faulty rule is decoded once more
+        // through its key, so the error names its whole path.
+        ExtractionRule rule;
+        try {
+            rule = ExtractionRule::fromJSON(JSONField(member.second));
+        } catch (const JSONDecodingError&) {
+            rule = ExtractionRule::fromJSON(extract[member.first]);
+        }
+        step.extract.insert_or_assign(member.first, std::move(rule));
+    }
     return step;
 }
 

@@ -13,7 +13,12 @@ ExtractionTransform ExtractionTransform::fromJSON(const JSONField& field) {
     if (auto f = field.optional("replacement")) transform.replacement = f->string();
     if (auto f = field.optional("mapping")) {
         std::map<std::string, std::string> mapping;
-        for (const auto& member : f->object()) mapping[member.first] = (*f)[member.first].string();
+        // Members are read in place: looking each one up again by key would make a
+        // large table cost quadratic time. Only a fault is looked up, for its path.
+        for (const auto& member : f->object()) {
+            if (!member.second.isString()) (*f)[member.first].string();
+            mapping[member.first] = member.second.string();
+        }
         transform.mapping = std::move(mapping);
     }
     return transform;

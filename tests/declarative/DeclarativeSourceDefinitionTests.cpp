@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
 #include <string>
 
@@ -172,4 +173,41 @@ TEST(OperationDefinitions, DefaultsAndOptionalPieces) {
     auto rule = decodeRecord<DateParsingRule>(R"({"formats":[],"locale":null})");
     EXPECT_TRUE(rule.formats.empty());
     EXPECT_FALSE(rule.locale);
+}
+
+TEST(OperationDefinitions, LargeMapsDecodeInLinearTime) {
+    // A definition of a few megabytes holds hundreds of thousands of map entries;
+    // looking each one up again by key would take minutes.
+    const std::size_t entries = 100000;
+    std::string members;
+    for (std::size_t i = 0; i < entries; ++i) members += (i ? ",\"k" : "\"k") + std::to_string(i) + "\":{}";
+    const auto start = std::chrono::steady_clock::now();
+    auto step = decodeRecord<RequestStepDefinition>(R"({"id":"s","endpoint":{},"format":"json","extract":{)" +
+                                                    members + "}}");
+    EXPECT_EQ(step.extract.size(), entries);
+    std::string texts;
+    for (std::size_t i = 0; i < entries; ++i) texts += (i ? ",\"k" : "\"k") + std::to_string(i) + "\":\"v\"";
+    auto endpoint = decodeRecord<EndpointTemplate>(R"({"headers":{)" + texts + "}}");
+    EXPECT_EQ(endpoint.headers.size(), entries);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(6));
+
+    // A fault among many entries still names its path.
+    struct Case {
+        std::string document;
+        std::string expected;
+    } cases[] = {
+        {R"({"id":"s","endpoint":{},"format":"json","extract":{)" + members + R"(,"bad":{"path":1}}})",
+         "JSON decoding failed at extract.bad.path: expected string, found number"},
+        {R"({"id":"s","endpoint":{"headers":{)" + texts + R"(,"bad":2}},"format":"json","extract":{}})",
+         "JSON decoding failed at endpoint.headers.bad: expected string, found number"},
+    };
+    for (const auto& c : cases) {
+        std::string description;
+        try {
+            decodeRecord<RequestStepDefinition>(c.document);
+        } catch (const Error& error) {
+            description = error.description();
+        }
+        EXPECT_EQ(description, c.expected);
+    }
 }
