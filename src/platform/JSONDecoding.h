@@ -122,7 +122,7 @@ auto decodeJSON(std::string_view text, F&& decode);
 namespace karvel {
 template <class F>
 auto decodeJSON(std::string_view text, F&& decode) {
-    JSONValue root = readJSON(text);
+    JSONValue root = readJSON(text, recordJSONReadLimits);
     return decode(JSONField(root));
 }
 }  // namespace karvel

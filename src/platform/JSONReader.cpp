@@ -67,10 +67,10 @@ private:
 
     // Counts a value about to be added at the current depth; trips a limit when it
     // would break one (depth first, then node count).
-    bool admit() {
+    bool admit(bool container) {
         if (tripped_) return false;
         std::size_t depth = depth_ + 1;
-        if (depth > limits_.maximumDepth) {
+        if ((container || limits_.scalarsCountAsLevel) && depth > limits_.maximumDepth) {
             trip(JSONReadError::Kind::tooDeep);
             return false;
         }
@@ -98,12 +98,12 @@ private:
     }
 
     bool scalar(JSONValue value) {
-        if (admit()) attach(std::move(value));
+        if (admit(false)) attach(std::move(value));
         return true;
     }
 
     bool open(bool isObject) {
-        if (admit()) {
+        if (admit(true)) {
             Frame frame;
             frame.isObject = isObject;
             frames_.push_back(std::move(frame));

@@ -15,7 +15,13 @@ namespace karvel {
 struct JSONReadLimits {
     std::size_t maximumDepth = 512;
     std::size_t maximumNodes = std::numeric_limits<std::size_t>::max();
+    /// Whether a scalar stands at a depth of its own (one below its container) or
+    /// only arrays and objects make levels of nesting.
+    bool scalarsCountAsLevel = true;
 };
+
+/// The limit records are decoded under: at most 512 levels of arrays and objects.
+inline constexpr JSONReadLimits recordJSONReadLimits{512, std::numeric_limits<std::size_t>::max(), false};
 
 /// Why a body could not be read. A malformed body is always `invalid`, even when
 /// a limit tripped earlier; of the limits, the first one met in document order wins.

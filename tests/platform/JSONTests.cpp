@@ -108,6 +108,28 @@ TEST(JSONReader, LimitsAndSyntax) {
     EXPECT_EQ(kindOf(std::string(512, '[') + std::string(512, ']'), {}), std::nullopt);
 }
 
+TEST(JSONDecoding, NestingCountsArraysAndObjectsOnly) {
+    const auto nested = [](int levels, std::string_view inner) {
+        return std::string(levels, '[') + std::string(inner) + std::string(levels, ']');
+    };
+    const auto countArrays = [](const JSONField& root) {
+        int levels = 0;
+        for (const JSONValue* value = &root.value(); value->isArray(); value = &value->array().front()) {
+            ++levels;
+            if (value->array().empty()) break;
+        }
+        return levels;
+    };
+    // Records read through the platform's limit: 512 levels of arrays and objects,
+    // whatever they hold; a scalar is no level of its own.
+    EXPECT_EQ(decodeJSON(nested(512, "1"), countArrays), 512);
+    EXPECT_EQ(decodeJSON(nested(511, "{\"a\":1}"), countArrays), 511);
+    EXPECT_EQ(decodingFailure(nested(513, ""), [](const JSONField&) {}),
+              "JSON decoding failed: the data is not valid JSON");
+    EXPECT_EQ(decodingFailure(nested(512, "{}"), [](const JSONField&) {}),
+              "JSON decoding failed: the data is not valid JSON");
+}
+
 TEST(JSONDecoding, FailuresNameThePath) {
     struct Case {
         std::string text;
