@@ -39,6 +39,6 @@ private:
 
 /// Reads UTF-8 JSON text (any value at the top level, duplicate keys: last wins).
 /// Throws JSONReadError.
-JSONValue readJSON(std::string_view text, const JSONReadLimits& limits = {});
+JSONValue readJSON(std::string_view text, const JSONReadLimits& limits = recordJSONReadLimits);
 
 }  // namespace karvel
