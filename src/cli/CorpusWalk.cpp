@@ -1,9 +1,13 @@
 #include "cli/CorpusWalk.h"
 
+#include <dirent.h>
+#include <fcntl.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstddef>
 #include <numeric>
+#include <optional>
 #include <stdexcept>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -21,13 +25,6 @@ namespace {
 
 constexpr std::size_t maximumGroups = 5'000;
 constexpr std::size_t maximumEntriesPerExtension = 20'000;
-
-/// lstat, failing with the platform's error (a missing item included).
-struct stat statusOf(const std::string& path) {
-    struct stat status {};
-    if (::lstat(path.c_str(), &status) != 0) throw FileError(FileError::Kind::system, path, errno);
-    return status;
-}
 
 /// The root as an absolute directory path with "." and ".." segments resolved by
 /// text alone; no link is looked at.
@@ -83,29 +80,106 @@ bool isKotlinSourceName(std::string_view name) {
     return name.size() > 3 && name.substr(name.size() - 3) == ".kt";
 }
 
-/// Adds the absolute paths of the regular `.kt` files below `directory` to `paths`,
-/// skipping hidden entries and never entering a link; counts every entry met.
-void collectKotlinSources(const std::string& directory, std::size_t& entryCount, std::vector<std::string>& paths,
-                          bool isExtensionRoot) {
-    std::vector<std::string> names;
-    try {
-        names = listDirectory(directory);
-    } catch (const FileError&) {
-        if (isExtensionRoot) throw CLIError::invalidCorpus();
-        throw;
-    }
-    for (const auto& name : names) {
-        if (++entryCount > maximumEntriesPerExtension) throw CLIError::invalidCorpus();
-        if (!text::isValidUTF8(name)) throw CLIError::invalidCorpus();
-        std::string path = joinPath(directory, name);
-        switch (fileKind(path)) {
-        case FileKind::directory: collectKotlinSources(path, entryCount, paths, false); break;
-        case FileKind::regular:
-            if (isKotlinSourceName(name)) paths.push_back(std::move(path));
-            break;
-        default: break;  // links are not followed; other kinds are not sources
+enum class EntryKind { regular, directory, link, other };
+
+struct DirectoryEntry {
+    std::string name;
+    EntryKind kind;
+};
+
+/// An open directory, read once. Kinds come from the listing itself where the file
+/// system gives them, so a walk of thousands of files makes no stat call per entry;
+/// names are looked up relative to the directory, never through the whole path.
+class Directory {
+public:
+    /// Opens `name` inside `parent` (or the path `name` when `parent` is AT_FDCWD)
+    /// without following a final link. Throws the platform's error.
+    Directory(int parent, const std::string& name, const std::string& path) {
+        const int descriptor = ::openat(parent, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (descriptor < 0) throw FileError(FileError::Kind::system, path, errno);
+        directory_ = ::fdopendir(descriptor);
+        if (directory_ == nullptr) {
+            const int error = errno;
+            ::close(descriptor);
+            throw FileError(FileError::Kind::system, path, error);
         }
     }
+    ~Directory() { ::closedir(directory_); }
+    Directory(const Directory&) = delete;
+    Directory& operator=(const Directory&) = delete;
+
+    int descriptor() const { return ::dirfd(directory_); }
+
+    /// The visible entries (names not beginning with "."), in no particular order.
+    /// An entry whose kind cannot be told is left out.
+    std::vector<DirectoryEntry> visibleEntries(const std::string& path) const {
+        std::vector<DirectoryEntry> entries;
+        errno = 0;
+        while (const dirent* entry = ::readdir(directory_)) {
+            const std::string_view name = entry->d_name;
+            if (name.empty() || name.front() == '.') continue;
+            EntryKind kind = EntryKind::other;
+            switch (entry->d_type) {
+            case DT_REG: kind = EntryKind::regular; break;
+            case DT_DIR: kind = EntryKind::directory; break;
+            case DT_LNK: kind = EntryKind::link; break;
+            case DT_UNKNOWN: {
+                struct stat status {};
+                if (::fstatat(descriptor(), entry->d_name, &status, AT_SYMLINK_NOFOLLOW) != 0) continue;
+                kind = S_ISREG(status.st_mode)   ? EntryKind::regular
+                       : S_ISDIR(status.st_mode) ? EntryKind::directory
+                       : S_ISLNK(status.st_mode) ? EntryKind::link
+                                                 : EntryKind::other;
+                break;
+            }
+            default: break;
+            }
+            entries.push_back({std::string(name), kind});
+            errno = 0;
+        }
+        if (errno != 0) throw FileError(FileError::Kind::system, path, errno);
+        return entries;
+    }
+
+private:
+    DIR* directory_ = nullptr;
+};
+
+/// Adds the absolute paths of the regular `.kt` files below `directory` to `paths`,
+/// skipping hidden entries and never entering a link; counts every entry met.
+void collectKotlinSources(const Directory& directory, const std::string& path, std::size_t& entryCount,
+                          std::vector<std::string>& paths) {
+    for (auto& entry : directory.visibleEntries(path)) {
+        if (++entryCount > maximumEntriesPerExtension) throw CLIError::invalidCorpus();
+        if (!text::isValidUTF8(entry.name)) throw CLIError::invalidCorpus();
+        if (entry.kind == EntryKind::directory) {
+            const std::string child = joinPath(path, entry.name);
+            collectKotlinSources(Directory(directory.descriptor(), entry.name, child), child, entryCount, paths);
+        } else if (entry.kind == EntryKind::regular && isKotlinSourceName(entry.name)) {
+            paths.push_back(joinPath(path, entry.name));
+        }
+        // Links are not followed; other kinds are not sources.
+    }
+}
+
+/// The sorted names of the visible subdirectories, links left out.
+std::vector<std::string> subdirectoryNames(const Directory& directory, const std::string& path) {
+    std::vector<std::string> names;
+    for (auto& entry : directory.visibleEntries(path)) {
+        if (entry.kind == EntryKind::directory) names.push_back(std::move(entry.name));
+    }
+    sortNames(names);
+    return names;
+}
+
+/// `directory` opened after checking that it is a directory and not a link.
+Directory openCorpusDirectory(int parent, const std::string& name, const std::string& path) {
+    struct stat status {};
+    if (::fstatat(parent, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) {
+        throw FileError(FileError::Kind::system, path, errno);
+    }
+    if (!S_ISDIR(status.st_mode)) throw CLIError::invalidCorpus();
+    return Directory(parent, name, path);
 }
 
 BuildManifestTest themeTest(CorpusTheme theme) {
@@ -121,14 +195,7 @@ BuildManifestTest themeTest(CorpusTheme theme) {
 }  // namespace
 
 std::vector<std::string> listSubdirectories(const std::string& directory) {
-    const auto status = statusOf(directory);
-    if (!S_ISDIR(status.st_mode)) throw CLIError::invalidCorpus();
-    std::vector<std::string> names;
-    for (auto& name : listDirectory(directory)) {
-        if (fileKind(joinPath(directory, name)) == FileKind::directory) names.push_back(std::move(name));
-    }
-    sortNames(names);
-    return names;
+    return subdirectoryNames(openCorpusDirectory(AT_FDCWD, directory, directory), directory);
 }
 
 std::vector<MihonCorpusGroup> loadCorpus(const std::string& root, CorpusTheme theme) {
@@ -136,13 +203,15 @@ std::vector<MihonCorpusGroup> loadCorpus(const std::string& root, CorpusTheme th
 }
 
 std::vector<MihonCorpusGroup> loadCorpus(const std::string& root, const BuildManifestTest& keeps) {
-    const std::string sources = joinPath(normalizedRoot(root), "src");
+    const std::string sourcesPath = joinPath(normalizedRoot(root), "src");
+    const Directory sources = openCorpusDirectory(AT_FDCWD, sourcesPath, sourcesPath);
     std::vector<MihonCorpusGroup> groups;
-    for (const auto& language : listSubdirectories(sources)) {
-        const std::string languageDirectory = joinPath(sources, language);
-        for (const auto& extension : listSubdirectories(languageDirectory)) {
-            const std::string extensionDirectory = joinPath(languageDirectory, extension);
-            std::string scriptPath = joinPath(extensionDirectory, "build.gradle.kts");
+    for (const auto& language : subdirectoryNames(sources, sourcesPath)) {
+        const std::string languagePath = joinPath(sourcesPath, language);
+        const Directory languageDirectory = openCorpusDirectory(sources.descriptor(), language, languagePath);
+        for (const auto& extension : subdirectoryNames(languageDirectory, languagePath)) {
+            const std::string extensionPath = joinPath(languagePath, extension);
+            std::string scriptPath = joinPath(extensionPath, "build.gradle.kts");
             struct stat status {};
             if (::lstat(scriptPath.c_str(), &status) != 0 && errno == ENOENT) continue;
             std::string script = readRegularFile(scriptPath, kotlinSourceFileLimit);
@@ -153,7 +222,13 @@ std::vector<MihonCorpusGroup> loadCorpus(const std::string& root, const BuildMan
 
             std::size_t entryCount = 0;
             std::vector<std::string> paths;
-            collectKotlinSources(extensionDirectory, entryCount, paths, true);
+            std::optional<Directory> extensionDirectory;
+            try {
+                extensionDirectory.emplace(languageDirectory.descriptor(), extension, extensionPath);
+            } catch (const FileError&) {
+                throw CLIError::invalidCorpus();
+            }
+            collectKotlinSources(*extensionDirectory, extensionPath, entryCount, paths);
             mihon::sortCanonical(paths);
             groups.push_back(MihonCorpusGroup{language + "/" + extension, readSourceInputs(paths),
                                               std::move(buildManifest)});
