@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,11 @@ std::vector<std::string> pathsOf(const MihonCorpusGroup& group) {
     std::vector<std::string> paths;
     for (const auto& input : group.inputs) paths.push_back(input.path);
     return paths;
+}
+
+/// Creates `count` empty files `prefix0`, `prefix1`, … in an existing directory.
+void createEmptyFiles(const std::string& prefix, int count) {
+    for (int i = 0; i < count; ++i) std::ofstream(prefix + std::to_string(i));
 }
 
 /// A copy of the miniature repository in `directory`, returning its root.
@@ -126,7 +132,8 @@ TEST(CorpusWalkTests, RefusesTreesOutsideItsLimits) {
         TemporaryDirectory directory;
         directory.write("src/en/big/build.gradle.kts", script);
         // The script, the "res" directory and 19,998 files in it.
-        for (int i = 0; i < 19'998; ++i) directory.write("src/en/big/res/f" + std::to_string(i), "");
+        fs::create_directories(directory.file("src/en/big/res"));
+        createEmptyFiles(directory.file("src/en/big/res/f"), 19'998);
         // Hidden entries are neither walked nor counted.
         directory.write("src/en/big/.gradle/cache.kt", "");
         EXPECT_EQ(failureOf([&] { loadCorpus(directory.path(), CorpusTheme::any); }), "<no error>");

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -136,7 +137,7 @@ TEST(MihonCorpusCommandTests, FailsOnTreesItCannotWalk) {
         {"20,001 entries in one extension",
          [](const TemporaryDirectory& d) {
              d.write("src/en/x/build.gradle.kts", script);
-             for (int i = 0; i < 20'000; ++i) d.write("src/en/x/f" + std::to_string(i) + ".kt", "");
+             for (int i = 0; i < 20'000; ++i) std::ofstream(d.file("src/en/x/f" + std::to_string(i) + ".kt"));
          },
          invalidCorpus},
         {"a Kotlin file that is not UTF-8",
