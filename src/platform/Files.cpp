@@ -159,6 +159,9 @@ std::string readRegularFile(const std::string& path, std::int64_t maximumBytes, 
 
 void writeNewFile(const std::string& path, std::string_view bytes, bool ownerOnly) {
     if (fileKind(path) != FileKind::missing) throw FileError(FileError::Kind::alreadyExists, path);
+    // A path that names a directory ("out/") or nothing at all can never become a
+    // file; refuse it before any parent directory is made.
+    if (path.empty() || path.back() == '/') throw FileError(FileError::Kind::cannotCreate, path, EISDIR);
     createDirectories(parentOf(path));
     std::string temporary = writeTemporarySibling(path, bytes, ownerOnly);
     if (temporary.empty()) throw FileError(FileError::Kind::cannotCreate, path, errno);

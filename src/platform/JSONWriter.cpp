@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <stdexcept>
 
 namespace karvel {
 
@@ -57,7 +56,7 @@ void writeNumber(std::string& out, const JSONValue& value) {
         return;
     }
     double number = value.number();
-    if (!std::isfinite(number)) throw std::invalid_argument("JSON cannot hold a non-finite number");
+    if (!std::isfinite(number)) throw JSONEncodingError(number);
     if (auto integer = value.integer()) {
         // Exact integers beyond 2^53 that came in as integers stay digit for digit.
         char buffer[24];
@@ -140,6 +139,11 @@ private:
 };
 
 }  // namespace
+
+std::string JSONEncodingError::description() const {
+    const char* name = std::isnan(value_) ? "Double.nan" : value_ < 0 ? "-Double.infinity" : "Double.infinity";
+    return std::string("Unable to encode ") + name + " directly in JSON.";
+}
 
 int compareJSONKeys(std::string_view a, std::string_view b) noexcept {
     std::size_t i = 0, j = 0;

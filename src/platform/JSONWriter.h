@@ -2,9 +2,20 @@
 
 #include <string>
 
+#include "platform/Error.h"
 #include "platform/JSONValue.h"
 
 namespace karvel {
+
+/// A value JSON cannot hold: "Unable to encode <value> directly in JSON."
+class JSONEncodingError : public Error {
+public:
+    explicit JSONEncodingError(double value) : value_(value) {}
+    std::string description() const override;
+
+private:
+    double value_;
+};
 
 struct JSONWriteOptions {
     bool pretty = false;
@@ -16,8 +27,8 @@ struct JSONWriteOptions {
 /// Prints a value. Pretty output indents by two spaces, writes members as
 /// `"key" : value` and empty containers as `[]` and `{}`. Sorted keys use
 /// `compareJSONKeys`. Integral numbers below 2^53 print without fraction, others
-/// in their shortest round-trip form. Throws std::invalid_argument for NaN or
-/// infinity.
+/// in their shortest round-trip form. Throws JSONEncodingError for NaN or
+/// infinity, which JSON cannot hold.
 std::string writeJSON(const JSONValue& value, const JSONWriteOptions& options);
 
 /// The key order of sorted output: ASCII letters compared case-insensitively,

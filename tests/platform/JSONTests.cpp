@@ -62,7 +62,12 @@ TEST(JSONWriter, EscapesAndNumbers) {
         {JSONValue::emptyArray(), "[]"},
     };
     for (const auto& c : cases) EXPECT_EQ(writeJSON(c.value, {}), c.expected);
-    EXPECT_THROW(writeJSON(JSONValue(std::nan("")), {}), std::invalid_argument);
+    try {
+        writeJSON(JSONValue(std::nan("")), {});
+        ADD_FAILURE() << "NaN was written";
+    } catch (const JSONEncodingError& error) {
+        EXPECT_EQ(error.description(), "Unable to encode Double.nan directly in JSON.");
+    }
 }
 
 TEST(JSONReader, DuplicateKeysLastWinsAndIntegersStayExact) {

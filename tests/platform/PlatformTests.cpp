@@ -164,6 +164,14 @@ TEST(Files, WritesNewFilesWithoutReplacingAnything) {
         }
     }
     EXPECT_EQ(karvel::testing::readFile(path), "one");
+    for (const auto& target : {dir.file("x/"), std::string()}) {
+        try {
+            writeNewFile(target, "two");
+            ADD_FAILURE() << target;
+        } catch (const FileError& error) {
+            EXPECT_EQ(error.kind(), FileError::Kind::cannotCreate) << target;
+        }
+    }
     EXPECT_EQ(listDirectory(dir.path()), (std::vector<std::string>{"a", "dangling"}));
 
     mode_t old = umask(0);
