@@ -393,7 +393,11 @@ private:
                 if (value.empty()) fail();
                 bool quoted = value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
                               value.back() == value.front();
-                value = quoted ? value.substr(1, value.size() - 2) : trimSpaces(value);
+                if (quoted) value = value.substr(1, value.size() - 2);
+                // The dialect keeps the spaces of a quoted value only for the prefix and
+                // suffix tests; the others trim every value.
+                bool keepSpaces = quoted && (result.op == Op::attributeStarts || result.op == Op::attributeEnds);
+                if (!keepSpaces) value = trimSpaces(value);
                 result.value = std::string(value);
                 lowerInPlace(result.value);
             }
