@@ -417,14 +417,23 @@ private:
         return out;
     }
 
-    // Runs of white space as one space (the search text of :contains).
+    // Runs of white space as one space, U+200B and U+00AD dropped: the search text of
+    // :contains, normalised as the element text it is looked for in.
     static std::string normaliseWhitespace(std::string_view s) {
         std::string out;
         bool lastWasSpace = false;
         for (std::size_t j = 0; j < s.size(); ++j) {
+            auto byte = [&](std::size_t k) { return k < s.size() ? static_cast<unsigned char>(s[k]) : 0u; };
+            if (byte(j) == 0xC2 && byte(j + 1) == 0xAD) {
+                ++j;
+                continue;
+            }
+            if (byte(j) == 0xE2 && byte(j + 1) == 0x80 && byte(j + 2) == 0x8B) {
+                j += 2;
+                continue;
+            }
             bool space = isSpace(s[j]);
-            if (!space && static_cast<unsigned char>(s[j]) == 0xC2 && j + 1 < s.size() &&
-                static_cast<unsigned char>(s[j + 1]) == 0xA0) {
+            if (!space && byte(j) == 0xC2 && byte(j + 1) == 0xA0) {
                 space = true;
                 ++j;
             }

@@ -174,6 +174,8 @@ TEST(HTMLDocument, SelectorsFollowTheDialect) {
         {"h5 ~ i ~ i", "i2 i3"},
         {"i + i + i", "i3"},
         {"p:contains(FIRST bold)", "p1"},
+        // The search text is normalised as element text is: U+200B and U+00AD dropped.
+        {"p:contains(Fi\u200Brst\u00A0bo\u00ADld)", "p1"},
         {"p:containsOwn(bold)", ""},
         {"b:containsOwn(bold)", "b1"},
         {"div:matches(^Status)", "d2"},
