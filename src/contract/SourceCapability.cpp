@@ -27,4 +27,18 @@ std::optional<SourceCapability> sourceCapabilityFromRaw(std::string_view raw) no
     return std::nullopt;
 }
 
+std::set<SourceCapability> decodeSourceCapabilities(const JSONField& list) {
+    std::set<SourceCapability> capabilities;
+    for (std::size_t i = 0, count = list.size(); i < count; ++i)
+        capabilities.insert(list.at(i).enumeration<SourceCapability>(sourceCapabilityFromRaw));
+    return capabilities;
+}
+
+JSONValue encodeSourceCapabilities(const std::set<SourceCapability>& capabilities) {
+    JSONValue::Array names;
+    names.reserve(capabilities.size());
+    for (auto capability : capabilities) names.emplace_back(rawValue(capability));
+    return JSONValue::array(std::move(names));
+}
+
 }  // namespace karvel

@@ -2,7 +2,11 @@
 
 #include <array>
 #include <optional>
+#include <set>
 #include <string_view>
+
+#include "platform/JSONDecoding.h"
+#include "platform/JSONValue.h"
 
 namespace karvel {
 
@@ -32,5 +36,10 @@ inline constexpr std::array<SourceCapability, 8> allSourceCapabilities = {
 std::string_view rawValue(SourceCapability value) noexcept;
 /// Exact, case-sensitive match of a raw value; nullopt for anything else.
 std::optional<SourceCapability> sourceCapabilityFromRaw(std::string_view raw) noexcept;
+
+/// A declared capability set from its JSON list (unknown names fail, repeats fold).
+std::set<SourceCapability> decodeSourceCapabilities(const JSONField& list);
+/// The set as a JSON list of raw values, in declaration order.
+JSONValue encodeSourceCapabilities(const std::set<SourceCapability>& capabilities);
 
 }  // namespace karvel

@@ -40,11 +40,7 @@ SourceManifest SourceManifest::fromJSON(const JSONField& field) {
     manifest.languages = field["languages"].strings();
     manifest.content = SourceContentMetadata::fromJSON(field["content"]);
     manifest.allowedDomains = field["allowedDomains"].strings();
-    const auto capabilities = field["capabilities"];
-    for (std::size_t i = 0, count = capabilities.size(); i < count; ++i) {
-        manifest.capabilities.insert(
-            capabilities.at(i).enumeration<SourceCapability>(sourceCapabilityFromRaw));
-    }
+    manifest.capabilities = decodeSourceCapabilities(field["capabilities"]);
     manifest.implementation =
         field["implementation"].enumeration<SourceImplementation>(sourceImplementationFromRaw);
     manifest.homepageURL = decodeURL(field["homepageURL"]);
@@ -71,10 +67,7 @@ JSONValue SourceManifest::toJSON() const {
     members.emplace_back("languages", encodeTexts(languages));
     members.emplace_back("content", content.toJSON());
     members.emplace_back("allowedDomains", encodeTexts(allowedDomains));
-    JSONValue::Array capabilityNames;
-    capabilityNames.reserve(capabilities.size());
-    for (auto capability : capabilities) capabilityNames.emplace_back(rawValue(capability));
-    members.emplace_back("capabilities", JSONValue(std::move(capabilityNames)));
+    members.emplace_back("capabilities", encodeSourceCapabilities(capabilities));
     members.emplace_back("implementation", JSONValue(rawValue(implementation)));
     members.emplace_back("homepageURL", JSONValue(homepageURL.text()));
     members.emplace_back("sourceURL", JSONValue(sourceURL.text()));

@@ -55,11 +55,7 @@ SourceRepositorySummary SourceRepositorySummary::fromJSON(const JSONField& field
     summary.languages = field["languages"].strings();
     summary.content = SourceContentMetadata::fromJSON(field["content"]);
     summary.allowedDomains = field["allowedDomains"].strings();
-    const auto capabilities = field["capabilities"];
-    for (std::size_t i = 0, count = capabilities.size(); i < count; ++i) {
-        summary.capabilities.insert(
-            capabilities.at(i).enumeration<SourceCapability>(sourceCapabilityFromRaw));
-    }
+    summary.capabilities = decodeSourceCapabilities(field["capabilities"]);
     summary.implementation =
         field["implementation"].enumeration<SourceImplementation>(sourceImplementationFromRaw);
     summary.homepageURL = decodeURL(field["homepageURL"]);
@@ -81,10 +77,7 @@ JSONValue SourceRepositorySummary::toJSON() const {
     members.emplace_back("languages", encodeTexts(languages));
     members.emplace_back("content", content.toJSON());
     members.emplace_back("allowedDomains", encodeTexts(allowedDomains));
-    JSONValue::Array capabilityNames;
-    capabilityNames.reserve(capabilities.size());
-    for (auto capability : capabilities) capabilityNames.emplace_back(rawValue(capability));
-    members.emplace_back("capabilities", JSONValue(std::move(capabilityNames)));
+    members.emplace_back("capabilities", encodeSourceCapabilities(capabilities));
     members.emplace_back("implementation", JSONValue(rawValue(implementation)));
     members.emplace_back("homepageURL", JSONValue(homepageURL.text()));
     members.emplace_back("sourceURL", JSONValue(sourceURL.text()));
