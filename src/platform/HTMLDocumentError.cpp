@@ -24,6 +24,10 @@ HTMLDocumentError HTMLDocumentError::treeTooLarge(std::int64_t maximum) {
     return HTMLDocumentError(Kind::treeTooLarge, std::string(), maximum);
 }
 
+HTMLDocumentError HTMLDocumentError::unparsableMarkup() {
+    return HTMLDocumentError(Kind::unparsableMarkup, std::string(), 0);
+}
+
 std::string HTMLDocumentError::description() const {
     switch (kind_) {
         case Kind::invalidSelector:
@@ -36,6 +40,7 @@ std::string HTMLDocumentError::description() const {
             return TextualForm("tooManyAttributes").labelled("maximum", TextualForm::integer(maximum_)).str();
         case Kind::treeTooLarge:
             return TextualForm("treeTooLarge").labelled("maximum", TextualForm::integer(maximum_)).str();
+        case Kind::unparsableMarkup: return TextualForm("unparsableMarkup").str();
     }
     return {};
 }

@@ -11,7 +11,14 @@ namespace karvel {
 /// name, or a body the parser would take unreasonable time or memory on.
 class HTMLDocumentError : public Error {
 public:
-    enum class Kind { invalidSelector, invalidAttributeName, nestingTooDeep, tooManyAttributes, treeTooLarge };
+    enum class Kind {
+        invalidSelector,
+        invalidAttributeName,
+        nestingTooDeep,
+        tooManyAttributes,
+        treeTooLarge,
+        unparsableMarkup
+    };
 
     static HTMLDocumentError invalidSelector(std::string selector);
     static HTMLDocumentError invalidAttributeName(std::string name);
@@ -22,6 +29,8 @@ public:
     /// The parsed tree would take more than `maximum` bytes (markup that makes the
     /// parser re-open formatting elements over and over).
     static HTMLDocumentError treeTooLarge(std::int64_t maximum);
+    /// The parser gave up on the markup (one of its own consistency checks failed).
+    static HTMLDocumentError unparsableMarkup();
 
     Kind kind() const noexcept { return kind_; }
     /// The selector or attribute name the error is about; empty for the others.
@@ -29,7 +38,7 @@ public:
     std::int64_t maximum() const noexcept { return maximum_; }
 
     /// `invalidSelector("div[")`, `invalidAttributeName("")`, `nestingTooDeep(maximum: 4096)`,
-    /// `tooManyAttributes(maximum: 256)`, `treeTooLarge(maximum: 805306368)`.
+    /// `tooManyAttributes(maximum: 256)`, `treeTooLarge(maximum: 805306368)`, `unparsableMarkup`.
     std::string description() const override;
     /// The form used when the error is nested in another error's description:
     /// `DocumentParsing.HTMLDocumentError.invalidSelector("div[")`.

@@ -3,7 +3,9 @@
 #include <gumbo.h>
 #include <uriparser/Uri.h>
 
+#include <cassert>
 #include <csetjmp>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <unordered_map>
@@ -154,6 +156,9 @@ private:
 };
 
 namespace {
+
+// Where an assertion inside the parser jumps to, while this thread runs it.
+thread_local std::jmp_buf* assertionEscape = nullptr;
 
 // Text layout flags of a tag, as the selector dialect's text rules see them.
 enum : std::uint8_t {
@@ -351,12 +356,23 @@ void wrapFragment(GumboNode* document, Arena& arena) {
     body->index_within_parent = 1;
 }
 
-// Runs the parser with a way out for the arena when the tree outgrows its budget.
-// Nothing here has a destructor, so the jump skips no clean-up; gumbo's own state
-// lives in the arena and goes with it.
-GumboOutput* runParser(const GumboOptions* options, const char* data, std::size_t size, std::jmp_buf* escape) {
-    if (setjmp(*escape) != 0) return nullptr;
-    return gumbo_parse_with_options(options, data, size);
+// Why a parser run ended early.
+enum class ParserStop { finished, treeTooLarge, assertionFailed };
+
+// Runs the parser with a way out for the arena when the tree outgrows its budget,
+// and for the parser's own assertions (below). Nothing here has a destructor, so
+// the jump skips no clean-up; gumbo's own state lives in the arena and goes with it.
+ParserStop runParser(const GumboOptions* options, const char* data, std::size_t size, std::jmp_buf* escape,
+                     GumboOutput*& output) {
+    int reason = setjmp(*escape);
+    if (reason != 0) {
+        assertionEscape = nullptr;
+        return reason == 1 ? ParserStop::treeTooLarge : ParserStop::assertionFailed;
+    }
+    assertionEscape = escape;
+    output = gumbo_parse_with_options(options, data, size);
+    assertionEscape = nullptr;
+    return ParserStop::finished;
 }
 
 }  // namespace
@@ -432,9 +448,11 @@ std::shared_ptr<const HTMLTree> HTMLTree::parse(std::string_view html, std::stri
     const std::size_t budget = limits.treeBytesBase + limits.treeBytesPerInputByte * html.size();
     std::jmp_buf escape;
     tree->arena_->limit(budget, &escape);
-    GumboOutput* output = runParser(&options, html.empty() ? "" : html.data(), html.size(), &escape);
+    GumboOutput* output = nullptr;
+    ParserStop stop = runParser(&options, html.empty() ? "" : html.data(), html.size(), &escape, output);
     tree->arena_->limit(0, nullptr);
-    if (!output) throw HTMLDocumentError::treeTooLarge(static_cast<std::int64_t>(budget));
+    if (stop == ParserStop::treeTooLarge) throw HTMLDocumentError::treeTooLarge(static_cast<std::int64_t>(budget));
+    if (stop == ParserStop::assertionFailed) throw HTMLDocumentError::unparsableMarkup();
 
     if (bodyFragment) wrapFragment(output->document, *tree->arena_);
     // About one element per start tag: "<" counts them, with end tags, from above.
@@ -680,3 +698,15 @@ std::uint32_t HTMLTree::typePositionFromEnd(std::uint32_t index) const {
 }
 
 }  // namespace karvel::html
+
+// The system's gumbo is built with its assertions on, and some malformed markup
+// trips them (a CDATA section in foreign content inside a table, for one): the
+// default handler would end the program on a fetched page. This one, which the
+// parser's calls reach in place of the C library's, abandons the parse instead
+// when the failing assertion is the parser's; any other ends the program as usual.
+extern "C" void __assert_fail(const char* assertion, const char* file, unsigned int line,
+                              const char* function) noexcept {
+    if (std::jmp_buf* escape = karvel::html::assertionEscape) std::longjmp(*escape, 2);
+    std::fprintf(stderr, "%s:%u: %s: Assertion `%s' failed.\n", file, line, function, assertion);
+    std::abort();
+}

@@ -516,3 +516,19 @@ TEST(HTMLDocument, LargeFlatDocumentsParseAndFree) {
     double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     EXPECT_LT(seconds, 10.0);
 }
+
+// The parser's own consistency checks, which the system's gumbo keeps on, must not
+// end the program on a fetched page: the parse fails instead, and the next works.
+TEST(HTMLDocument, ParserAssertionsBecomeErrors) {
+    const std::string body = "<table><svg><desc><![CDATA[y]]> ";
+    for (bool fragment : {false, true}) {
+        try {
+            fragment ? HTMLDocument::parseBodyFragment(body) : HTMLDocument::parse(body);
+            ADD_FAILURE() << "no error";
+        } catch (const HTMLDocumentError& error) {
+            EXPECT_EQ(error.kind(), HTMLDocumentError::Kind::unparsableMarkup);
+            EXPECT_EQ(error.description(), "unparsableMarkup");
+        }
+    }
+    EXPECT_EQ(HTMLDocument::parse("<p>next</p>").text(), "next");
+}
