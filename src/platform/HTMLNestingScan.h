@@ -1,31 +1,42 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
 
 namespace karvel {
 
-/// How deeply the elements of an HTML body would nest, estimated in one linear pass
+/// How deeply the elements of an HTML body would nest, found in one linear pass
 /// without building a tree. Gumbo's tree construction slows down quadratically with
 /// nesting depth, so bodies that would nest too deeply are refused before it runs.
 ///
-/// Counted: start tags of elements that stay open until their end tag. Not counted:
-/// void and self-closed foreign elements, the contents of script, style, textarea,
-/// title and the other raw-text elements, comments, and elements whose end tag is
-/// optional (p, li, td, tr, option, ...). An end tag closes the innermost open
-/// element of its name and everything opened inside it; an end tag with no open
-/// element of its name changes nothing, as it does for the parser.
+/// The pass follows the tree builder's stack of open elements: end tags, the
+/// elements that close others implicitly (p, li, dd, dt, option, table rows and
+/// cells, select), scopes and the elements that bound them, foreign content, raw
+/// text, and formatting elements the builder re-opens. Misnesting can keep
+/// elements open that a naive count of start and end tags would close (an end tag
+/// is ignored when a block stands in its way, and formatting elements are closed
+/// around blocks rather than with them); where the builder's choice cannot be
+/// told without the tree, the pass assumes the deeper outcome, so the count never
+/// falls below the real nesting.
+///
+/// Not counted: html, head and body, void and self-closed foreign elements, and
+/// the contents of script, style, textarea, title and the other raw-text elements.
 ///
 /// Returns the deepest nesting seen, stopping early once it exceeds `stopAbove`.
 std::size_t estimateHTMLNesting(std::string_view html, std::size_t stopAbove);
 
-/// What the pre-scan finds: the nesting above, and the most attributes on one tag
-/// (gumbo's work per tag grows with the square of its attribute count).
+/// What the pre-scan finds: the nesting above, the most attributes on one tag
+/// (gumbo's work per tag grows with the square of its attribute count), and how
+/// many elements the builder would create, re-opened formatting elements included.
 struct HTMLShape {
     std::size_t deepestNesting = 0;
     std::size_t mostAttributes = 0;
+    std::size_t elements = 0;
 };
-/// One pass for both; stops early once either exceeds its maximum.
-HTMLShape scanHTMLShape(std::string_view html, std::size_t maximumNesting, std::size_t maximumAttributes);
+/// One pass for all three; stops early once any exceeds its maximum. A body
+/// fragment is parsed in the context of <body>.
+HTMLShape scanHTMLShape(std::string_view html, std::size_t maximumNesting, std::size_t maximumAttributes,
+                        bool bodyFragment = false, std::size_t maximumElements = SIZE_MAX);
 
 }  // namespace karvel

@@ -427,11 +427,16 @@ HTMLTree::~HTMLTree() = default;
 
 std::shared_ptr<const HTMLTree> HTMLTree::parse(std::string_view html, std::string_view baseURL,
                                                 bool bodyFragment, const Limits& limits) {
-    HTMLShape shape = scanHTMLShape(html, limits.maximumNesting, limits.maximumAttributes);
+    const std::size_t budget = limits.treeBytesBase + limits.treeBytesPerInputByte * html.size();
+    // Every element takes more than 128 bytes of the tree (the parser's node alone
+    // does); a body that would create more than that many is refused unparsed.
+    HTMLShape shape =
+        scanHTMLShape(html, limits.maximumNesting, limits.maximumAttributes, bodyFragment, budget / 128);
     if (shape.deepestNesting > limits.maximumNesting)
         throw HTMLDocumentError::nestingTooDeep(static_cast<std::int64_t>(limits.maximumNesting));
     if (shape.mostAttributes > limits.maximumAttributes)
         throw HTMLDocumentError::tooManyAttributes(static_cast<std::int64_t>(limits.maximumAttributes));
+    if (shape.elements > budget / 128) throw HTMLDocumentError::treeTooLarge(static_cast<std::int64_t>(budget));
 
     std::shared_ptr<HTMLTree> tree(new HTMLTree());
     GumboOptions options = kGumboDefaultOptions;
@@ -445,7 +450,6 @@ std::shared_ptr<const HTMLTree> HTMLTree::parse(std::string_view html, std::stri
         options.fragment_context = GUMBO_TAG_BODY;
         options.fragment_namespace = GUMBO_NAMESPACE_HTML;
     }
-    const std::size_t budget = limits.treeBytesBase + limits.treeBytesPerInputByte * html.size();
     std::jmp_buf escape;
     tree->arena_->limit(budget, &escape);
     GumboOutput* output = nullptr;

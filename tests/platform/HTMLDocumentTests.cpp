@@ -431,6 +431,10 @@ TEST(HTMLDocument, DeepNestingIsRefusedQuickly) {
         }
         return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     };
+    // A formatting element closed by its block's end tag is opened again for the next
+    // text, inside whatever comes next: with new attributes each time, they pile up.
+    std::string reopened;
+    for (int i = 0; i < 5000; ++i) reopened += "<div><b a=" + std::to_string(i) + "></div>x";
     struct Case {
         std::string html;
         bool refused;
@@ -449,6 +453,17 @@ TEST(HTMLDocument, DeepNestingIsRefusedQuickly) {
         {repeat("<div><br><img src=x><input><!-- <div> --><script><div></script></div>", 5000), false, 5},
         {repeat("<div><span>x</div>", 20000), false, 5},
         {repeat("<div title='a>b'>", 4097), true, 1},
+        // Misnesting that keeps elements open although every start tag has its end tag.
+        {repeat("<span><div></span>", 5000), true, 1},
+        {repeat("<span><div></span>", 8 * 1024 * 1024 / 18), true, 1},
+        {repeat("<b><div></b>", 5000), true, 1},
+        {repeat("<a><div><a>", 5000), true, 1},
+        {repeat("<x-a><x-b></x-a>", 5000), true, 1},
+        {repeat("<form><div></form>", 5000), true, 1},
+        {repeat("<div><object></div>", 5000), true, 1},
+        {repeat("<div><template></div>", 5000), true, 1},
+        {reopened, true, 1},
+        {repeat("<ul><li>a<li>b</ul><p>c<b>d</p>e</b>", 20000), false, 5},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.html.substr(0, 40));
