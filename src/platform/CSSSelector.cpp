@@ -89,6 +89,7 @@ struct Simple {
     bool absoluteKey = false;  // the attribute key begins "abs:"
     std::int64_t a = 0;
     std::int64_t b = 0;
+    std::uint64_t bit = ~std::uint64_t{0};  // classBit of a class name ("any" when not ASCII)
     std::string name;   // tag name, id, class, attribute key or search text (lower-cased but ids)
     std::string value;  // attribute value, lower-cased
     std::optional<Regex> regex;
@@ -316,7 +317,10 @@ private:
                 simple.op = c == '#' ? Op::id : Op::className;
                 simple.name = identifier(s, i, false);
                 if (simple.name.empty()) fail();
-                if (simple.op == Op::className) lowerInPlace(simple.name);
+                if (simple.op == Op::className) {
+                    lowerInPlace(simple.name);
+                    if (isASCII(simple.name)) simple.bit = html::classBit(simple.name);
+                }
             } else if (c == '[') {
                 std::size_t close = balancedEnd(s, i, '[', ']');
                 simple = attribute(s.substr(i + 1, close - i - 1));
@@ -724,7 +728,8 @@ private:
             }
             case Op::className: {
                 const html::Attribute* classes = tree_.classAttribute(e);
-                return classes && hasClass(classes->value, s.name, element.flags & html::plainClassFlag, buffer_);
+                return classes && (element.classes & s.bit) &&
+                       hasClass(classes->value, s.name, element.flags & html::plainClassFlag, buffer_);
             }
             case Op::attributeExists: return attributeValue(s, e).has_value();
             case Op::attributePrefix:

@@ -542,7 +542,19 @@ void HTMLTree::buildIndex(const void* documentNode) {
                 bool plain = true;
                 for (const char* c = attribute->value; *c && plain; ++c)
                     plain = !(*c >= 'A' && *c <= 'Z') && static_cast<unsigned char>(*c) < 0x80;
-                if (plain) element.flags |= plainClassFlag;
+                if (plain) {
+                    element.flags |= plainClassFlag;
+                    std::string_view classes = attribute->value;
+                    std::size_t at = 0;
+                    while (at < classes.size()) {
+                        while (at < classes.size() && isASCIIWhitespace(classes[at])) ++at;
+                        std::size_t start = at;
+                        while (at < classes.size() && !isASCIIWhitespace(classes[at])) ++at;
+                        if (at > start) element.classes |= classBit(classes.substr(start, at - start));
+                    }
+                } else {
+                    element.classes = ~std::uint64_t{0};
+                }
             }
             else if (name == "id") element.idAttribute = static_cast<std::uint32_t>(attributes_.size());
             attributes_.push_back({name, attribute->value});

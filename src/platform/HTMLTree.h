@@ -21,6 +21,14 @@ inline constexpr std::uint32_t noElement = 0xFFFFFFFFu;
 /// so a class is found by a plain substring search.
 inline constexpr std::uint8_t plainClassFlag = 16;
 
+/// One bit per class name, for Element::classes: a selector's class is looked for
+/// only in elements whose bits include its bit.
+inline std::uint64_t classBit(std::string_view lowerCaseName) noexcept {
+    std::uint64_t h = 1469598103934665603ull;
+    for (char c : lowerCaseName) h = (h ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+    return std::uint64_t{1} << (h >> 58);
+}
+
 /// The parser's code for a lower-case tag name; `unknownTag` for names it does not
 /// know, which are then compared by name.
 int tagCode(std::string_view lowerCaseName) noexcept;
@@ -48,6 +56,7 @@ struct Element {
     std::uint32_t attributesEnd = 0;
     std::uint32_t classAttribute = noElement;  // index into the attributes, for class and id
     std::uint32_t idAttribute = noElement;      // selectors on every element
+    std::uint64_t classes = 0;  // classBit of each class, lower-cased; all bits when not plain ASCII
 };
 
 class Arena;

@@ -206,6 +206,25 @@ TEST(HTMLDocument, SelectorsFollowTheDialect) {
     }
 }
 
+TEST(HTMLDocument, ClassesMatchWhateverTheirSpacingAndCase) {
+    const char* page = "<p id=a class='one\ttwo\n three\f'>x</p><p id=b class='Four five'>y</p>"
+                       "<p id=c class='s\u00E9ries six'>z</p><p id=d class='onetwo'>w</p><p id=e class=''>v</p>";
+    struct Case {
+        const char* selector;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {".one", "a"},     {".two", "a"},        {".three", "a"},  {".ONE.Three", "a"}, {".on", ""},
+        {".four", "b"},    {".FIVE", "b"},       {".six", "c"},    {".S\u00C9RIES", "c"},
+        {".onetwo", "d"},  {"p:not(.one)", "b c d e"},
+    };
+    HTMLDocument document = HTMLDocument::parse(page);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.selector);
+        EXPECT_EQ(names(document.select(c.selector)), c.expected);
+    }
+}
+
 TEST(HTMLDocument, InvalidSelectorsAreRefused) {
     std::string nested33 = repeat(":not(", 33) + "a" + repeat(")", 33);
     std::string nested32 = repeat(":not(", 32) + "a" + repeat(")", 32);
