@@ -81,6 +81,105 @@ TEST(HTMLDocument, ThemeSelectorsFindTheirElements) {
     EXPECT_EQ(cover[0].attribute("src"), "c.png");
 }
 
+// Every selector the theme factories write, on pages shaped like those themes: each
+// finds what it is meant to, read as the engine reads it (text, or an attribute).
+TEST(HTMLDocument, ThemeFactorySelectorsReadTheirFields) {
+    const char* madara = R"(<html><body><div class="site-content">
+<div class="post-title"><h1>  The Title  </h1></div>
+<div class="summary_image"><a href="/m/x/"><img data-src="/c.jpg" src="data:x"></a></div>
+<div class="summary_content"><div class="post-content">
+  <div class="post-content_item"><div class="summary-heading"><h5>Alternative</h5></div><div class="summary-content">Alt Name</div></div>
+  <div class="post-content_item"><div class="summary-heading"><h5>Author(s)</h5></div><div class="summary-content"><div class="author-content"><a href="/a/">Writer</a></div></div></div>
+  <div class="post-content_item"><div class="summary-heading"><h5>Artist(s)</h5></div><div class="summary-content"><div class="artist-content"><a href="/r/">Drawer</a></div></div></div>
+  <div class="post-content_item"><div class="summary-heading"><h5>Genre(s)</h5></div><div class="summary-content"><div class="genres-content"><a>Action</a>, <a>Drama</a></div></div></div>
+ </div>
+ <div class="post-status"><div class="post-content_item"><div class="summary-heading"><h5> Status </h5></div><div class="summary-content"> OnGoing </div></div></div>
+</div>
+<div class="description-summary"><div class="summary__content"><p>Synopsis here.</p></div></div>
+<ul class="main version-chap"><li class="wp-manga-chapter"><a href="https://x.example/m/x/ch-2/">Chapter 2</a> <span class="chapter-release-date"><i>Jan 1</i></span></li>
+<li class="wp-manga-chapter"><a href="https://x.example/m/x/ch-1/">Chapter 1</a></li></ul>
+<div class="reading-content"><div class="page-break"><img data-src=" https://cdn.example/1.jpg "></div></div>
+</div>
+<div class="c-tabs-item"><div class="row c-tabs-item__content"><div class="post-title"><h3><a href="/m/a/">A</a></h3></div></div>
+<div class="page-item-detail manga"><div class="item-summary"><div class="post-title"><h3><a href="/m/b/">B</a></h3></div></div></div>
+<div class="manga__item"><div class="post-title"><a href="/m/c/">C</a></div><div class="item-summary"><img data-lazy-src="/c.webp"></div></div></div>
+</body></html>)";
+    const char* themesia = R"(<html><body><div class="postbody"><article><div class="bigcontent">
+<div class="thumbook"><div class="thumb"><img src="/cover.jpg" data-lazy-src="https://cdn.example/x.webp"></div></div>
+<div class="infox"><h1 class="entry-title">MT Title</h1>
+<div class="wd-full"><span class="mgen"><a href="/g/a">Action</a><a href="/g/b">Fantasy</a></span></div>
+<div class="wd-full"><div class="entry-content entry-content-single" itemprop="description"><p>Desc.</p></div></div></div>
+<div class="tsinfo"><div class="imptdt">Status <i>Ongoing</i></div><div class="imptdt">Author <i>W. Riter</i></div><div class="imptdt">Artist <i>A. Rtist</i></div></div>
+</div></article>
+<div class="listupd"><div class="bs"><div class="bsx"><a href="/manga/one/" title="One"><img data-src="/1.jpg"></a></div></div></div>
+<div class="eplister" id="chapterlist"><ul class="clstyle"><li data-num="2"><div class="chbox"><div class="eph-num"><a href="/t-chapter-2/"><span class="chapternum">Chapter 2</span><span class="chapterdate">Jan 2</span></a></div></div></li>
+<li data-num="1"><div class="chbox"><div class="eph-num"><a href="/t-chapter-1/"><span class="chapternum">Chapter 1</span></a></div></div></li></ul></div>
+<div id="readerarea"><img src="https://cdn.example/p1.jpg"><p><img data-src="/p2.jpg" src="x"></p></div>
+<div class="pagination"><a class="next page-numbers" href="?page=2">Next</a></div>
+</div></body></html>)";
+    struct Case {
+        const char* page;
+        const char* record;    // selected first; "" for the whole page
+        const char* selector;
+        const char* attribute; // "" for the text
+        const char* values;    // every match, joined by "|"
+    };
+    const Case cases[] = {
+        {madara, "", "div.page-item-detail, .manga__item, .c-tabs-item__content", "", "A|B|C"},
+        {madara, ".manga__item", ".post-title a", "abs:href", "https://x.example/m/c/"},
+        {madara, ".manga__item", ".item-summary img", "abs:data-lazy-src", "https://x.example/c.webp"},
+        {madara, ".site-content", ".post-title h1", "", "The Title"},
+        {madara, ".site-content", ".post-content_item:contains(Alt) .summary-content", "", "Alt Name"},
+        {madara, ".site-content", ".author-content a", "", "Writer"},
+        {madara, ".site-content", ".artist-content a", "", "Drawer"},
+        {madara, ".site-content",
+         "div.description-summary, div.summary_content div.post-content_item > h5 + div, "
+         "div.summary_content div.manga-excerpt",
+         "", "Synopsis here."},
+        {madara, ".site-content", ".summary_image img", "abs:data-src", "https://x.example/c.jpg"},
+        {madara, ".site-content", "div.summary-content, div.summary-heading:contains(Status) + div", "",
+         "Alt Name|Writer|Drawer|Action, Drama|OnGoing"},
+        {madara, ".site-content", ".genres-content a", "", "Action|Drama"},
+        {madara, "", ".wp-manga-chapter", "", "Chapter 2 Jan 1|Chapter 1"},
+        {madara, ".wp-manga-chapter", "a", "href", "https://x.example/m/x/ch-2/"},
+        {madara, "", ".reading-content img", "abs:data-src", "https://cdn.example/1.jpg"},
+        {themesia, "", ".utao .uta .imgu, .listupd .bs .bsx, .listo .bs .bsx", "", ""},
+        {themesia, ".listupd .bsx", "a", "title", "One"},
+        {themesia, "", "div.pagination .next, div.hpage .r", "abs:href", "https://x.example/manga/t/?page=2"},
+        {themesia, "div.bigcontent, div.animefull, div.main-info, div.postbody",
+         ".entry-title, .ts-breadcrumb li:last-child span", "", "MT Title"},
+        {themesia, "div.bigcontent, div.animefull, div.main-info, div.postbody",
+         ".infotable tr:contains(Author) td:last-child, .tsinfo .imptdt:contains(Author) i", "", "W. Riter"},
+        {themesia, "div.bigcontent, div.animefull, div.main-info, div.postbody",
+         ".infotable tr:contains(artist) td:last-child, .tsinfo .imptdt:contains(artist) i", "", "A. Rtist"},
+        {themesia, "div.bigcontent, div.animefull, div.main-info, div.postbody",
+         ".desc, .entry-content[itemprop=description]", "", "Desc."},
+        {themesia, "div.bigcontent, div.animefull, div.main-info, div.postbody",
+         ".infomanga > div[itemprop=image] img, .thumb img", "abs:data-lazy-src", "https://cdn.example/x.webp"},
+        {themesia, "div.bigcontent, div.animefull, div.main-info, div.postbody",
+         "div.gnr a, .mgen a, .seriestugenre a", "", "Action|Fantasy"},
+        {themesia, "", "div.bxcl li, div.cl li, #chapterlist li, ul li:has(div.chbox):has(div.eph-num)", "data-num",
+         "2|1"},
+        {themesia, "#chapterlist li", ".lch a, .chapternum, a", "", "Chapter 2Jan 2|Chapter 2"},
+        {themesia, "#chapterlist li", "a", "abs:href", "https://x.example/t-chapter-2/"},
+        {themesia, "", "div#readerarea img", "abs:data-src", "|https://x.example/p2.jpg"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.record) + " / " + c.selector);
+        HTMLDocument document = HTMLDocument::parse(c.page, c.page == madara ? "https://x.example/m/x/"
+                                                                             : "https://x.example/manga/t/");
+        HTMLElement record = *c.record ? *document.select(c.record).first() : document.root();
+        std::string values;
+        bool first = true;
+        for (HTMLElement element : record.select(c.selector)) {
+            if (!first) values += '|';
+            first = false;
+            values += *c.attribute ? element.attribute(c.attribute) : element.text();
+        }
+        EXPECT_EQ(values, c.values);
+    }
+}
+
 TEST(HTMLDocument, SelectionIncludesTheElementItselfFirst) {
     HTMLDocument document = HTMLDocument::parse("<ul><li id=outer>a<ul><li id=inner>b</li></ul></li></ul>");
     HTMLElement outer = *document.select("#outer").first();
