@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 #include <deque>
+#include <limits>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -466,10 +467,17 @@ private:
         return position >= it->first && position < it->second;
     }
 
+    // The model no longer follows the parser: refuse rather than guess low.
+    void lose() { deepest_ = std::numeric_limits<std::size_t>::max() / 2; }
+
     // Everything from `from` up to the top that is not special becomes uncertain.
     void makeUncertain(std::uint32_t from) {
         auto end = static_cast<std::uint32_t>(stack_.size());
         if (from >= end) return;
+        // Whether the parser still reads foreign content here would be uncertain too,
+        // and that decides how everything after is read.
+        const Entry& top = stack_.back();
+        if ((top.flags & fForeign) && !(top.groups & (1u << gSpecial))) lose();
         while (!uncertain_.empty() && uncertain_.back().first >= from) uncertain_.pop_back();
         if (!uncertain_.empty() && uncertain_.back().second >= from) {
             uncertain_.back().second = end;
@@ -493,6 +501,12 @@ private:
                 set(gListScope);
                 set(gSpecialNotADP);
             }
+            // The parser picks its insertion mode by tag name alone, foreign or not.
+            static const char* const modeNames[] = {"select", "td",      "th",   "tr",   "tbody",
+                                                    "thead",  "tfoot",   "caption", "colgroup", "table",
+                                                    "template", "head",  "body", "frameset", "html"};
+            for (const char* m : modeNames)
+                if (name == m) set(gModeAnchor);
             return g;
         }
         const Ids& n = ids();
@@ -599,11 +613,13 @@ private:
             else if (uncertain_.back().second > position) uncertain_.back().second = position;
         }
         --live_;
-        if (e.flags & fDead) return;
         for (std::uint32_t g = 0; g < groupCount; ++g)
-            if (e.groups & (1u << g)) groups_[g].pop_back();
+            if ((e.groups & (1u << g)) && !groups_[g].empty() && groups_[g].back() == position) groups_[g].pop_back();
+        if (e.flags & fDead) return;
         if (e.flags & fForeign) {
-            lastForeign_[e.id] = e.previousSame;
+            if (lastForeign_[e.id] == position) lastForeign_[e.id] = e.previousSame;
+            while (lastForeign_[e.id] != none && (stack_[lastForeign_[e.id]].flags & fDead))
+                lastForeign_[e.id] = stack_[lastForeign_[e.id]].previousSame;
             return;
         }
         if (e.flags & fFormatting) --openFormatting_[e.id];
@@ -634,11 +650,16 @@ private:
         }
         Entry& e = stack_[position];
         for (std::uint32_t g = 0; g < groupCount; ++g) {
-            if (!(e.groups & (1u << g))) continue;
+            if (!(e.groups & (1u << g)) || g == gHTML) continue;  // gHTML is cleaned lazily
             auto& v = groups_[g];
             v.erase(std::lower_bound(v.begin(), v.end(), position));
         }
-        if (lastHTML_[e.id] == position) lastHTML_[e.id] = e.previousSame;
+        if (e.flags & fForeign) {
+            if (lastForeign_[e.id] == position) lastForeign_[e.id] = e.previousSame;
+        } else {
+            if (lastHTML_[e.id] == position) lastHTML_[e.id] = e.previousSame;
+            if (e.flags & fFormatting) --openFormatting_[e.id];
+        }
         // Still counted: the element stays in the tree, its children below it.
         e.flags |= fDead;
     }
@@ -708,6 +729,9 @@ private:
         std::vector<Pending> reopen(pending_.begin() + static_cast<std::ptrdiff_t>(begin), pending_.end());
         for (std::size_t i = pending_.size(); i-- > begin;) forgetPending(i);
         pending_.resize(begin);
+        // In the order of the builder's list, not the order they were closed in.
+        std::stable_sort(reopen.begin(), reopen.end(),
+                         [](const Pending& x, const Pending& y) { return x.serial < y.serial; });
         for (const Pending& p : reopen)
             if (p.alive) push(p.id, p.attributes, false, false, {}, false, crowded_[p.id] != 0, p.serial);
     }
@@ -737,6 +761,14 @@ private:
     void resetMode() {
         std::uint32_t a = last(gModeAnchor);
         if (a == none) {
+            mode_ = Mode::body;
+            return;
+        }
+        if (stack_[a].flags & fForeign) {
+            // A foreign element named like a table part (or html, head, body) now
+            // decides how the parser reads what follows, in ways the model does not
+            // follow; only crafted markup does this, and it is refused.
+            lose();
             mode_ = Mode::body;
             return;
         }
@@ -808,14 +840,44 @@ private:
             popThrough(q);
             return;
         }
-        // Blocks opened inside stay open and the builder re-parents around them, one
-        // block per round for at most eight rounds; which elements between remain is
-        // left uncertain. When a round is left after the last block, it closes
-        // everything above that block (what waits in the list stays there).
+        adopt(q, id);
+    }
+
+    // The builder's adoption of content around blocks opened inside a formatting
+    // element: one block per round, for at most eight rounds. Each round takes out of
+    // the stack what lies between the element (or its copy) and the block, except the
+    // three formatting elements nearest the block, which it replaces by copies in
+    // place; the element's copy goes inside the block. A round left after the last
+    // block closes everything above it (what waits in the list stays there).
+    void adopt(std::uint32_t q, std::uint32_t id) {
         const auto& specials = groups_[gSpecial];
-        auto blocks = static_cast<std::size_t>(specials.end() - std::upper_bound(specials.begin(), specials.end(), q));
-        if (!crowded_[id] && blocks <= 7) popThrough(specials.back() + 1, false);
-        makeUncertain(q);
+        auto first = std::upper_bound(specials.begin(), specials.end(), q);
+        std::vector<std::uint32_t> blocks(first, specials.end());
+        // Exact only when every element involved is known to be in the builder's list
+        // and nothing there is uncertain already; otherwise keep all and mark it so.
+        bool exact = !crowded_[id] && blocks.size() <= 7 && (uncertain_.empty() || uncertain_.back().second <= q);
+        for (std::uint32_t pos = q + 1; exact && pos < blocks.back(); ++pos) {
+            const Entry& e = stack_[pos];
+            if (!(e.flags & fDead) && (e.flags & fFormatting) && crowded_[e.id]) exact = false;
+        }
+        if (!exact) {
+            if (!crowded_[id] && blocks.size() <= 7) popThrough(blocks.back() + 1, false);
+            makeUncertain(q);
+            return;
+        }
+        std::uint32_t lower = q;
+        for (std::uint32_t upper : blocks) {
+            int visited = 0;
+            for (std::uint32_t pos = upper; pos-- > lower + 1;) {
+                const Entry& e = stack_[pos];
+                if (e.flags & fDead) continue;
+                ++visited;
+                if (!(e.flags & fFormatting) || visited > 3) remove(pos);
+            }
+            lower = upper;
+        }
+        remove(q);
+        popThrough(blocks.back() + 1, false);
     }
 
     void anyOtherEndTag(std::uint32_t id) {
@@ -875,6 +937,8 @@ private:
     // True when the end tag was taken by foreign content.
     bool foreignEnd(std::uint32_t id) {
         std::uint32_t q = id < lastForeign_.size() ? lastForeign_[id] : none;
+        auto& html = groups_[gHTML];
+        while (!html.empty() && (stack_[html.back()].flags & fDead)) html.pop_back();
         std::uint32_t h = last(gHTML);
         if (q != none && (h == none || q > h)) {
             if (isUncertain(q)) {

@@ -130,12 +130,19 @@ TEST(HTMLNestingScan, FollowsTheTreeBuilderThroughMisnesting) {
         {"<noscript><div>", 1},                             // a noscript in the head holds no div
         {"<frameset><frameset><frameset>", 3},
         {"<frameset><plaintext><frameset>", 2},             // a frameset takes the plaintext tag as nothing
+        {"<a a=0><tt><strike><a a=0></strike><tt><tt><tt><a a=0>", 5},  // re-opened in their first order
+        {"<b><i><u><s><div></b>x", 5},                      // copies of the closed ones nest in the div
+        {"<template><div><form><span></form><i>", 5},        // </form> in a template changes nothing here
+        {"<rt><main></rt><rt><main></rt>", 2},               // this parser does not count main as a block
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.html);
         EXPECT_EQ(estimateHTMLNesting(c.html, 100), c.nesting);
         EXPECT_LE(parsedNesting(c.html, false), c.nesting);
     }
+    // A foreign element named like a table part makes the parser read on in ways the
+    // scan does not follow; such markup only comes from someone crafting it: refused.
+    EXPECT_GT(estimateHTMLNesting("<table><svg><td><desc><select><table><td>", 100), 100u);
 }
 
 // Tag soup from fixed seeds: the scan's count is at least the parser's nesting
