@@ -17,8 +17,10 @@ namespace karvel {
 /// elements open that a naive count of start and end tags would close (an end tag
 /// is ignored when a block stands in its way, and formatting elements are closed
 /// around blocks rather than with them); where the builder's choice cannot be
-/// told without the tree, the pass assumes the deeper outcome, so the count never
-/// falls below the real nesting.
+/// told without the tree, the pass assumes the deeper outcome. Dense tag soup can
+/// still leave the count a level or two short, but repeating markup does not let
+/// the real nesting run ahead of it; markup the pass cannot follow at all (foreign
+/// elements named like table parts deciding the parser's mode) counts as too deep.
 ///
 /// Not counted: html, head and body, void and self-closed foreign elements, and
 /// the contents of script, style, textarea, title and the other raw-text elements.
