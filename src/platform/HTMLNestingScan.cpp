@@ -243,7 +243,6 @@ enum Group : std::uint32_t {
     gSection,         // tbody, thead, tfoot
     gHeading,         // h1 to h6
     gHTML,            // every HTML (not foreign) element
-    gMarker,          // applet, marquee, object, template, td, th, caption
     groupCount
 };
 
@@ -251,7 +250,6 @@ enum EntryFlag : std::uint16_t {
     fFormatting = 1,
     fForeign = 2,
     fSVG = 4,
-    fMarker = 8,
     fIntegration = 16,  // an HTML integration point
     fMathText = 32,     // a MathML text integration point
     fDead = 64,         // removed by the builder from inside the stack
@@ -291,6 +289,7 @@ struct Entry {
     std::uint64_t attributes;
     std::uint32_t groups;
     std::uint32_t serial;        // formatting elements: place in the builder's list
+    std::uint32_t marker;        // ... and the marker before it there
     std::uint16_t flags;
 };
 
@@ -375,7 +374,11 @@ private:
     std::size_t live_ = 0;
     std::size_t deepest_ = 0;
     std::size_t created_ = 0;
-    std::size_t markers_ = 0;
+    // Markers in the builder's list, by serial; the first stands for the list's start.
+    // A marker goes only when the builder clears the list back to it, not when its
+    // element closes some other way.
+    std::vector<std::uint32_t> markers_{1};
+    std::uint32_t markerSerials_ = 1;
     std::size_t templates_ = 0;
     bool formPointer_ = false;
     Mode mode_ = Mode::body;
@@ -388,7 +391,7 @@ private:
         std::uint32_t id;
         std::uint64_t attributes;
         std::uint32_t serial;
-        std::uint32_t markers;  // markers open when it was closed
+        std::uint32_t marker;  // the marker before it in the list
         bool alive;
     };
     std::vector<Pending> pending_;
@@ -535,21 +538,19 @@ private:
         if (k == Kind::tableCell) set(gCell);
         if (k == Kind::tableSection) set(gSection);
         if (k == Kind::heading) set(gHeading);
-        if (id == n.applet || id == n.marquee || id == n.object || id == n.templ || k == Kind::tableCell ||
-            id == n.caption)
-            set(gMarker);
         return g;
     }
 
     void push(std::uint32_t id, std::uint64_t attributes = 0, bool foreign = false, bool svg = false,
               std::string_view name = {}, bool htmlEncoding = false, bool uncertain = false,
-              std::uint32_t serial = none) {
+              std::uint32_t serial = none, std::uint32_t marker = none) {
         growIds(id);
         auto position = static_cast<std::uint32_t>(stack_.size());
         Entry e;
         e.id = id;
         e.attributes = attributes;
         e.serial = 0;
+        e.marker = 0;
         if (foreign) {
             e.groups = groupsFor(id, true, svg, name);
         } else {
@@ -582,13 +583,12 @@ private:
                     if (openFormatting_[id] + pendingPerId_[id] >= 3) crowded_[id] = 1;
                 }
                 e.serial = serial;
+                e.marker = marker == none ? markers_.back() : marker;
                 ++openFormatting_[id];
             }
             if (id == n.applet || id == n.marquee || id == n.object || id == n.templ || id == n.td ||
-                id == n.th || id == n.caption) {
-                e.flags |= fMarker;
-                ++markers_;
-            }
+                id == n.th || id == n.caption)
+                markers_.push_back(++markerSerials_);
             if (id == n.templ) ++templates_;
             e.previousSame = lastHTML_[id];
             lastHTML_[id] = position;
@@ -627,10 +627,6 @@ private:
         while (lastHTML_[e.id] != none && (stack_[lastHTML_[e.id]].flags & fDead))
             lastHTML_[e.id] = stack_[lastHTML_[e.id]].previousSame;
         if (e.id == ids().templ) --templates_;
-        if (e.flags & fMarker) {
-            --markers_;
-            dropPendingAboveMarkers();
-        }
         if ((e.flags & fFormatting) && position != target) addPending(e);
     }
 
@@ -666,16 +662,18 @@ private:
 
     // ---- formatting elements waiting to be re-opened ----
 
-    std::uint64_t identityKey(std::uint32_t id, std::uint64_t attributes, std::size_t markers) const {
-        return attributes * 0x9E3779B97F4A7C15ull ^ (static_cast<std::uint64_t>(id) << 20) ^ markers;
+    std::uint64_t identityKey(std::uint32_t id, std::uint64_t attributes, std::uint32_t marker) const {
+        return attributes * 0x9E3779B97F4A7C15ull ^ (static_cast<std::uint64_t>(id) << 20) ^ marker;
     }
 
     void addPending(const Entry& e) {
         auto index = static_cast<std::uint32_t>(pending_.size());
-        pending_.push_back({e.id, e.attributes, e.serial, static_cast<std::uint32_t>(markers_), true});
+        // An element whose marker was cleared has left the list: it does not wait.
+        if (!std::binary_search(markers_.begin(), markers_.end(), e.marker)) return;
+        pending_.push_back({e.id, e.attributes, e.serial, e.marker, true});
         ++pendingAlive_;
         ++pendingPerId_[e.id];
-        auto& same = identical_[identityKey(e.id, e.attributes, markers_)];
+        auto& same = identical_[identityKey(e.id, e.attributes, e.marker)];
         same.push_back(index);
         if (same.size() > 3) {
             Pending& earliest = pending_[same.front()];
@@ -693,7 +691,7 @@ private:
             --pendingAlive_;
             --pendingPerId_[p.id];
         }
-        auto it = identical_.find(identityKey(p.id, p.attributes, p.markers));
+        auto it = identical_.find(identityKey(p.id, p.attributes, p.marker));
         if (it != identical_.end()) {
             auto& same = it->second;
             auto at = std::find(same.begin(), same.end(), static_cast<std::uint32_t>(index));
@@ -702,9 +700,13 @@ private:
         }
     }
 
-    // Leaving a marker element clears what waited inside it.
-    void dropPendingAboveMarkers() {
-        while (!pending_.empty() && pending_.back().markers > markers_) {
+    // The builder's "clear the list back to the last marker": what waited after it
+    // (and what is still open from there) leaves the list.
+    void clearToLastMarker() {
+        std::uint32_t cleared = markers_.back();
+        markers_.pop_back();
+        if (markers_.empty()) markers_.push_back(++markerSerials_);
+        while (!pending_.empty() && pending_.back().marker == cleared) {
             forgetPending(pending_.size() - 1);
             pending_.pop_back();
         }
@@ -712,7 +714,7 @@ private:
 
     void removeOnePending(std::uint32_t id, std::uint32_t serial) {
         for (std::size_t i = pending_.size(); i-- > 0;) {
-            if (pending_[i].markers < markers_) break;
+            if (pending_[i].marker != markers_.back()) break;
             if (pending_[i].alive && pending_[i].id == id && pending_[i].serial == serial) {
                 forgetPending(i);
                 return;
@@ -725,7 +727,7 @@ private:
     void reconstruct() {
         if (pendingAlive_ == 0) return;
         std::size_t begin = pending_.size();
-        while (begin > 0 && pending_[begin - 1].markers >= markers_) --begin;
+        while (begin > 0 && pending_[begin - 1].marker == markers_.back()) --begin;
         std::vector<Pending> reopen(pending_.begin() + static_cast<std::ptrdiff_t>(begin), pending_.end());
         for (std::size_t i = pending_.size(); i-- > begin;) forgetPending(i);
         pending_.resize(begin);
@@ -733,7 +735,7 @@ private:
         std::stable_sort(reopen.begin(), reopen.end(),
                          [](const Pending& x, const Pending& y) { return x.serial < y.serial; });
         for (const Pending& p : reopen)
-            if (p.alive) push(p.id, p.attributes, false, false, {}, false, crowded_[p.id] != 0, p.serial);
+            if (p.alive) push(p.id, p.attributes, false, false, {}, false, crowded_[p.id] != 0, p.serial, p.marker);
     }
 
     // ---- the builder's compound steps ----
@@ -799,6 +801,7 @@ private:
         if (templates_ == 0) return;
         generateImpliedEndTags();
         popThrough(innermost(ids().templ));
+        clearToLastMarker();
         if (!templateModes_.empty()) templateModes_.pop_back();
         resetMode();
     }
@@ -808,11 +811,11 @@ private:
         // The builder closes the last such element in its list after the last marker:
         // an open one, or one waiting to be re-opened, which it then just forgets.
         std::uint32_t q = innermost(id);
-        bool listed = q != none && clearAbove(gMarker, q);
+        bool listed = q != none && stack_[q].marker == markers_.back();
         if (id < pendingPerId_.size() && pendingPerId_[id] > 0) {
             std::uint32_t waiting = 0;  // serial of the last waiting one
             std::size_t looked = 0;
-            for (std::size_t i = pending_.size(); i-- > 0 && pending_[i].markers >= markers_;) {
+            for (std::size_t i = pending_.size(); i-- > 0 && pending_[i].marker == markers_.back();) {
                 if (++looked > 64) {
                     waiting = none;  // too far to look: which one it is stays open
                     break;
@@ -830,6 +833,11 @@ private:
             }
         }
         if (q == none) return;
+        if (!listed) {
+            // Not in the list after the last marker: an end tag like any other.
+            anyOtherEndTag(id);
+            return;
+        }
         if (!clearAbove(gScope, q)) return;  // not in scope: ignored
         if (isUncertain(q)) {
             std::uint32_t b = last(gScope);
@@ -1160,7 +1168,7 @@ private:
     void closeFormattingForStart(std::uint32_t id) {
         // An <a> while one is open (after the last marker) first closes it.
         std::uint32_t q = innermost(id);
-        bool open = q != none && clearAbove(gMarker, q);
+        bool open = q != none && stack_[q].marker == markers_.back();
         bool waiting = pendingPerId_.size() > id && pendingPerId_[id] > 0;
         if (open || waiting) closeFormatting(id);
     }
@@ -1219,6 +1227,7 @@ private:
                 if (!inScope(ids().caption, gTableScope)) return Step::done;
                 generateImpliedEndTags();
                 popThrough(innermost(ids().caption));
+                clearToLastMarker();
                 mode_ = Mode::table;
                 return Step::again;
             default: return startInBody(tag);
@@ -1308,6 +1317,7 @@ private:
     void closeCell() {
         generateImpliedEndTags();
         popThrough(last(gCell));
+        clearToLastMarker();
         mode_ = Mode::row;
     }
 
@@ -1435,6 +1445,7 @@ private:
             if (!inScope(n.caption, gTableScope)) return Step::done;
             generateImpliedEndTags();
             popThrough(innermost(n.caption));
+            clearToLastMarker();
             mode_ = Mode::table;
             return id == n.table ? Step::again : Step::done;
         }
@@ -1513,6 +1524,7 @@ private:
             if (!inScope(id, gTableScope)) return Step::done;
             generateImpliedEndTags();
             popThrough(innermost(id));
+            clearToLastMarker();
             mode_ = Mode::row;
             return Step::done;
         }
@@ -1617,6 +1629,7 @@ private:
                 if (inScope(id, gScope)) {
                     generateImpliedEndTags();
                     popThrough(innermost(id));
+                    clearToLastMarker();
                 }
                 return Step::done;
             case Kind::br: reconstruct(); return Step::done;

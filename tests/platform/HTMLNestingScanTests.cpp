@@ -134,6 +134,8 @@ TEST(HTMLNestingScan, FollowsTheTreeBuilderThroughMisnesting) {
         {"<b><i><u><s><div></b>x", 5},                      // copies of the closed ones nest in the div
         {"<template><div><form><span></form><i>", 5},        // </form> in a template changes nothing here
         {"<rt><main></rt><rt><main></rt>", 2},               // this parser does not count main as a block
+        {"<template><b><i><object></template><em><u>", 4},   // b and i outlive the template: object's marker
+                                                            // goes, not the template's
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.html);
