@@ -291,7 +291,8 @@ private:
         std::string out;
         while (i < s.size()) {
             char c = s[i];
-            if (c == '\\' && i + 1 < s.size()) {
+            if (c == '\\') {
+                if (i + 1 == s.size()) fail();  // an escape of nothing
                 out.push_back(s[i + 1]);
                 i += 2;
             } else if (isIdentifierByte(c)) {
@@ -340,6 +341,8 @@ private:
             } else if (isIdentifierByte(c) || c == '\\') {
                 simple.op = Op::tag;
                 simple.name = identifier(s, i, true);
+                // Each simple selector consumes input, or the loop would never end.
+                if (simple.name.empty()) fail();
                 for (char& ch : simple.name) ch = asciiLower(ch);
                 simple.tag = html::tagCode(simple.name);
             } else {

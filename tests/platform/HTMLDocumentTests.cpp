@@ -352,6 +352,28 @@ TEST(HTMLDocument, InvalidSelectorsAreRefused) {
     }
 }
 
+// An escape with nothing after it once left the parser standing still while it
+// kept adding empty simple selectors; each of these must be refused at once.
+TEST(HTMLDocument, SelectorsEndingInAnEscapeAreRefused) {
+    const std::string cases[] = {"div\\",        "\\",          "a.b\\",           "#a\\",
+                                 "[class=a\\",   "div:has(p\\", "p:contains(x\\",  "a \\",
+                                 "a > b\\",      "*|\\",        "a:not(b\\)",     "a, \\",
+                                 "[a\\",         "p:matches(x\\", "a:has(> b\\)"};
+    HTMLDocument document = HTMLDocument::parse("<p><a>x</a></p>");
+    for (const std::string& selector : cases) {
+        SCOPED_TRACE(selector);
+        try {
+            CSSSelector::compile(selector);
+            ADD_FAILURE() << "no error";
+        } catch (const HTMLDocumentError& error) {
+            EXPECT_EQ(error.kind(), HTMLDocumentError::Kind::invalidSelector);
+            EXPECT_EQ(error.text(), selector);
+        }
+    }
+    // An escaped character is still part of a name.
+    EXPECT_EQ(document.select("\\a").size(), 1u);
+}
+
 TEST(HTMLDocument, AttributesResolveAbsoluteURLs) {
     struct Case {
         const char* html;
