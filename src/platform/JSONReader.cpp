@@ -134,6 +134,10 @@ private:
 }  // namespace
 
 JSONValue readJSON(std::string_view text, const JSONReadLimits& limits) {
+    // nlohmann takes a NUL byte for the end of the input and would accept whatever
+    // follows it. The whole buffer is the document, and a raw NUL is valid nowhere in
+    // JSON (inside a string it must be escaped), so any NUL makes the text invalid.
+    if (text.find('\0') != std::string_view::npos) throw JSONReadError(JSONReadError::Kind::invalid);
     TreeBuilder builder(limits);
     bool ok = nlohmann::json::sax_parse(text.begin(), text.end(), &builder,
                                         nlohmann::json::input_format_t::json, true);

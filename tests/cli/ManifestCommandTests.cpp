@@ -90,6 +90,9 @@ TEST(ManifestCommandTests, ReadsOnlyARegularFileWithinItsLimit) {
     const auto link = directory.file("link.json");
     ASSERT_EQ(symlink(fixturePath("contract/m.json").c_str(), link.c_str()), 0);
     const auto broken = directory.write("broken.json", "{\"manifestVersion\": 1,");
+    // The whole file is the document: a valid manifest followed by a NUL is not one.
+    const auto afterNUL = directory.write("after-nul.json", fixture + std::string("\0garbage{", 9));
+    const auto trailingNUL = directory.write("trailing-nul.json", fixture + std::string(1, '\0'));
 
     EXPECT_EQ(runKarvel({"manifest", atLimit}).out, "valid manifest: en.example 1.0.0\n");
     struct Case {
@@ -103,6 +106,8 @@ TEST(ManifestCommandTests, ReadsOnlyARegularFileWithinItsLimit) {
         {directory.path(), "error: input must be a regular, non-symlink file\n"},
         {directory.file("missing.json"), "error: input must be a regular, non-symlink file\n"},
         {broken, "error: JSON decoding failed: the data is not valid JSON\n"},
+        {afterNUL, "error: JSON decoding failed: the data is not valid JSON\n"},
+        {trailingNUL, "error: JSON decoding failed: the data is not valid JSON\n"},
     };
     for (const auto& c : cases) {
         const auto result = runKarvel({"manifest", c.path});

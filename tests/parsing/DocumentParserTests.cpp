@@ -77,6 +77,11 @@ TEST(DocumentParserTests, JSONBodies) {
         // Syntax is checked to the end even after a limit tripped.
         {nestedArrays(65, "") + "]", unableToParse("json")},
         {numbers(100000) + ",", unableToParse("json")},
+        // The whole body is the document: nothing ends at a NUL byte.
+        {std::string("{\"a\":1}\0garbage{", 16), unableToParse("json")},
+        {std::string("[1]\0", 4), unableToParse("json")},
+        {std::string("{\"a\":\"x\0\"}", 10), unableToParse("json")},
+        {std::string("\0{}", 3), unableToParse("json")},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(outcome(c.body, DocumentFormat::json), c.expected) << c.body.substr(0, 80);

@@ -113,6 +113,29 @@ TEST(JSONReader, LimitsAndSyntax) {
     EXPECT_EQ(kindOf(std::string(512, '[') + std::string(512, ']'), {}), std::nullopt);
 }
 
+// The whole buffer is the document: a NUL byte ends nothing, and a raw NUL is
+// invalid wherever it stands.
+TEST(JSONReader, NULBytesAreInvalidAnywhere) {
+    using namespace std::string_literals;
+    const std::string cases[] = {
+        "{\"a\":1}\0"s,          "{\"a\":1}\0garbage{"s, "\0{\"a\":1}"s, "\0"s,
+        "[1,\0 2]"s,             "{\"a\"\0:1}"s,         "{\"a\":\"x\0y\"}"s, "\"\0\""s,
+        "1\0"s,                  "true\0"s,              " \0 "s,
+    };
+    for (const std::string& text : cases) {
+        SCOPED_TRACE(testing::PrintToString(text));
+        try {
+            readJSON(text);
+            ADD_FAILURE() << "no error";
+        } catch (const JSONReadError& error) {
+            EXPECT_EQ(error.kind(), JSONReadError::Kind::invalid);
+            EXPECT_EQ(error.description(), "JSON decoding failed: the data is not valid JSON");
+        }
+    }
+    // The escaped form stays a valid string holding a NUL.
+    EXPECT_EQ(readJSON("\"x\\u0000y\"").string(), "x\0y"s);
+}
+
 TEST(JSONDecoding, NestingCountsArraysAndObjectsOnly) {
     const auto nested = [](int levels, std::string_view inner) {
         return std::string(levels, '[') + std::string(inner) + std::string(levels, ']');
