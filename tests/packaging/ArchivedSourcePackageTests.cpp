@@ -71,6 +71,8 @@ TEST(ArchivedSourcePackageLoader, FrontEndLimitsOnHostileArchives) {
     auto dosDirectory = storedEntry("icon.png", "");
     dosDirectory.system = 0;
     dosDirectory.externalAttributes = 0x10;
+    auto renamedLocally = storedEntry("icon.png", "PNG");
+    renamedLocally.localName = "../../.profile";
     auto underDeclared = testing::deflatedEntry("source.json", std::string(8388608 + 70000, 'x'));
     underDeclared.declaredSize = 10;
 
@@ -113,6 +115,9 @@ TEST(ArchivedSourcePackageLoader, FrontEndLimitsOnHostileArchives) {
          {manifest, payload, storedEntry("filters.json", std::string(262145, 'f'))},
          E::filtersTooLarge(262145, 262144)},
         {"damaged CRC", {manifest, damaged}, E::archiveInvalid()},
+        {"local name differs from the central one", {manifest, payload, renamedLocally}, E::archiveInvalid()},
+        {"NUL in a name", {manifest, payload, storedEntry(std::string("icon.png\0.sh", 12), "")},
+         E::unexpectedArchiveEntry(std::string("icon.png\0.sh", 12))},
         {"manifest not JSON", {storedEntry("manifest.json", "{"), payload}, E::manifestInvalid()},
         {"manifest not a manifest", {storedEntry("manifest.json", "{}"), payload}, E::manifestInvalid()},
         {"native manifest",
@@ -122,6 +127,10 @@ TEST(ArchivedSourcePackageLoader, FrontEndLimitsOnHostileArchives) {
     for (const auto& c : cases) {
         EXPECT_EQ(loadError(buildZip(c.entries)), c.expected) << c.name;
     }
+
+    auto withNul = loadError(buildZip({manifest, payload, storedEntry(std::string("icon.png\0.sh", 12), "")}));
+    ASSERT_TRUE(withNul);
+    EXPECT_EQ(withNul->description(), "unexpectedArchiveEntry(\"icon.png\\u{0}.sh\")");
 
     auto error = loadError(buildZip({manifest, underDeclared}));
     ASSERT_TRUE(error) << "under-declared Deflate entry";
@@ -201,6 +210,16 @@ TEST(ArchivedSourcePackageWriter, WriteThenLoadGivesAnEqualPackage) {
         EXPECT_EQ(entry.size, entry.compressedSize) << "stored";
     }
     EXPECT_EQ(names, (std::vector<std::string>{"manifest.json", "source.json", "icon.png"}));
+    // Each central directory record says: made on Unix, a regular file, rw-r--r--.
+    std::size_t records = 0;
+    for (auto at = bytes.find("PK\x01\x02"); at != std::string::npos; at = bytes.find("PK\x01\x02", at + 4)) {
+        ++records;
+        EXPECT_EQ(static_cast<unsigned char>(bytes[at + 5]), 3) << "made on Unix";
+        std::uint32_t attributes = 0;
+        for (int i = 3; i >= 0; --i) attributes = (attributes << 8) | static_cast<unsigned char>(bytes[at + 38 + i]);
+        EXPECT_EQ(attributes >> 16, 0100644u);
+    }
+    EXPECT_EQ(records, 3u);
     std::string manifest;
     reader->extract(0, [&](std::string_view chunk) { manifest.append(chunk); });
     EXPECT_NE(manifest.find("\"homepageURL\":\"https:\\/\\/example.com\""), std::string::npos) << manifest;

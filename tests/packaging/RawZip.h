@@ -35,6 +35,8 @@ struct RawZipEntry {
     std::optional<std::uint32_t> crc;
     std::uint8_t system = 3;                         // Unix
     std::uint32_t externalAttributes = 0100644u << 16;  // a regular file
+    /// The name of the local header, when it differs from the central directory's.
+    std::optional<std::string> localName;
 };
 
 inline RawZipEntry storedEntry(std::string name, std::string content) {
@@ -118,7 +120,8 @@ inline std::string buildZip(const std::vector<RawZipEntry>& entries) {
             put32(s, crc);
             put32(s, compressed);
             put32(s, size);
-            put16(s, static_cast<std::uint32_t>(entry.name.size()));
+            const std::string& name = isCentral || !entry.localName ? entry.name : *entry.localName;
+            put16(s, static_cast<std::uint32_t>(name.size()));
             put16(s, 0);
             if (isCentral) {
                 put16(s, 0);
@@ -127,7 +130,7 @@ inline std::string buildZip(const std::vector<RawZipEntry>& entries) {
                 put32(s, entry.externalAttributes);
                 put32(s, offset);
             }
-            s += entry.name;
+            s += name;
         };
         header(out, false);
         out += entry.stored;
