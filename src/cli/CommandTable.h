@@ -9,8 +9,11 @@
 
 namespace karvel::cli {
 
-/// A command body: gets the whole argument list, the command word at index 0.
-using CommandBody = void (*)(const std::vector<std::string>& arguments);
+struct CommandContext;
+
+/// A command body: gets the whole argument list, the command word at index 0,
+/// and the context it prints and reaches the outside through.
+using CommandBody = void (*)(const std::vector<std::string>& arguments, CommandContext& context);
 
 /// The rule on the length of the argument list, command word included.
 struct ArgumentCount {

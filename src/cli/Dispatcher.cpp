@@ -1,12 +1,7 @@
 #include "cli/Dispatcher.h"
 
-#include <cerrno>
-#include <cstdio>
-#include <iostream>
-#include <new>
-#include <unistd.h>
-
 #include "cli/CLIError.h"
+#include "cli/ReportedFailure.h"
 #include "platform/Error.h"
 
 namespace karvel::cli {
@@ -21,48 +16,32 @@ const CommandRow* findCommand(const std::vector<std::string>& arguments,
     return nullptr;
 }
 
-void dispatchCommand(const std::vector<std::string>& arguments, std::span<const CommandRow> table) {
+void dispatchCommand(const std::vector<std::string>& arguments, CommandContext& context,
+                     std::span<const CommandRow> table) {
     const CommandRow* row = findCommand(arguments, table);
     if (row == nullptr || row->body == nullptr) throw CLIError::usage();
-    row->body(arguments);
+    row->body(arguments, context);
 }
 
-namespace {
-
-void flushStandardOutput() {
-    std::cout.flush();
-    std::fflush(stdout);
-}
-
-// One write of the whole line, so it never interleaves with other output.
-void writeErrorLine(const std::string& description) {
-    std::string line = "error: " + description + "\n";
-    const char* data = line.data();
-    std::size_t left = line.size();
-    while (left > 0) {
-        ssize_t n = ::write(STDERR_FILENO, data, left);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return;
-        }
-        data += n;
-        left -= static_cast<std::size_t>(n);
-    }
-}
-
-}  // namespace
-
-int runCommandLine(const std::vector<std::string>& arguments, std::span<const CommandRow> table) {
+int runCommandLine(const std::vector<std::string>& arguments, CommandContext& context,
+                   std::span<const CommandRow> table) {
     std::string description;
     try {
-        dispatchCommand(arguments, table);
-        flushStandardOutput();
+        dispatchCommand(arguments, context, table);
+        // Output that never arrived is a failure, not a success with nothing shown.
+        context.output.finish();
         return 0;
+    } catch (const ReportedFailure&) {
+        try {
+            context.output.finish();
+            return 1;
+        } catch (...) {
+            description = describeCurrentException();
+        }
     } catch (...) {
         description = describeCurrentException();
     }
-    flushStandardOutput();
-    writeErrorLine(description);
+    context.output.writeErrorLine(description);
     return 1;
 }
 

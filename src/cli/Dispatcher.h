@@ -1,10 +1,10 @@
 #pragma once
 
-#include <exception>
 #include <span>
 #include <string>
 #include <vector>
 
+#include "cli/CommandContext.h"
 #include "cli/CommandTable.h"
 #include "platform/Error.h"
 
@@ -17,16 +17,18 @@ const CommandRow* findCommand(const std::vector<std::string>& arguments,
 
 /// Runs the selected command to its end. Throws `CLIError::usage()` when no row
 /// is selected or the row has no body yet, and lets the command's error through.
-void dispatchCommand(const std::vector<std::string>& arguments,
+void dispatchCommand(const std::vector<std::string>& arguments, CommandContext& context,
                      std::span<const CommandRow> table = commandTable());
 
 /// The text after "error: " for an error that ended a command (the platform's).
 using karvel::describeError;
 
-/// Dispatches, then turns the outcome into the exit status: 0 on success; on
-/// failure 1 after the line "error: <description>\n" on standard error
-/// (standard output is flushed first, so printed lines stay ahead of it).
-int runCommandLine(const std::vector<std::string>& arguments,
+/// Dispatches in-process, then turns the outcome into the exit status: 0 when the
+/// body returned and everything it printed reached standard output; otherwise 1
+/// after the line "error: <description>\n" on the context's standard error
+/// (printed lines go first, so they stay ahead of it). `ReportedFailure` gives 1
+/// with no error line.
+int runCommandLine(const std::vector<std::string>& arguments, CommandContext& context,
                    std::span<const CommandRow> table = commandTable());
 
 }  // namespace karvel::cli

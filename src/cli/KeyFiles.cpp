@@ -48,16 +48,16 @@ Bytes readPrivateKeyFile(const std::string& path) {
     return *std::move(key);
 }
 
-void printSigningKeyLines(std::string_view publicKey) {
+void printSigningKeyLines(Output& output, std::string_view publicKey) {
     const TrustedSigningKey key("generated", Bytes(publicKey));
-    printLine("public key (base64): " + base64Encode(publicKey));
-    printLine("public key fingerprint (sha256): " + TrustedSigningKeyPolicy::fingerprint(key));
+    output.printLine("public key (base64): " + base64Encode(publicKey));
+    output.printLine("public key fingerprint (sha256): " + TrustedSigningKeyPolicy::fingerprint(key));
 }
 
-void printRepositoryKeyLines(std::string_view publicKey, const std::string& keyID) {
+void printRepositoryKeyLines(Output& output, std::string_view publicKey, const std::string& keyID) {
     const TrustedRepositoryKey key(keyID, Bytes(publicKey));
-    printLine("repository public key (base64): " + base64Encode(publicKey));
-    printLine("repository key fingerprint (sha256): " + TrustedRepositoryKeyPolicy::fingerprint(key));
+    output.printLine("repository public key (base64): " + base64Encode(publicKey));
+    output.printLine("repository key fingerprint (sha256): " + TrustedRepositoryKeyPolicy::fingerprint(key));
 }
 
 }  // namespace karvel::cli

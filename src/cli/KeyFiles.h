@@ -3,6 +3,7 @@
 #include <string>
 #include <string_view>
 
+#include "cli/Output.h"
 #include "platform/Crypto.h"
 
 namespace karvel::cli {
@@ -20,9 +21,9 @@ inline constexpr std::int64_t privateKeyFileLimit = 1'024;
 Bytes readPrivateKeyFile(const std::string& path);
 
 /// "public key (base64): …" and "public key fingerprint (sha256): …".
-void printSigningKeyLines(std::string_view publicKey);
+void printSigningKeyLines(Output& output, std::string_view publicKey);
 
 /// "repository public key (base64): …" and "repository key fingerprint (sha256): …".
-void printRepositoryKeyLines(std::string_view publicKey, const std::string& keyID);
+void printRepositoryKeyLines(Output& output, std::string_view publicKey, const std::string& keyID);
 
 }  // namespace karvel::cli

@@ -1,23 +1,80 @@
 #include "cli/Output.h"
 
-#include <cstdio>
+#include <cerrno>
+#include <exception>
+#include <unistd.h>
+
+#include "platform/Files.h"
 
 namespace karvel::cli {
 
-void printLine(std::string_view line) {
-    std::fwrite(line.data(), 1, line.size(), stdout);
-    std::fputc('\n', stdout);
+void FileDescriptorStream::write(std::string_view bytes) {
+    const char* data = bytes.data();
+    std::size_t left = bytes.size();
+    while (left > 0) {
+        ssize_t n = ::write(descriptor_, data, left);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            throw FileError(FileError::Kind::system, name_, errno);
+        }
+        data += n;
+        left -= static_cast<std::size_t>(n);
+    }
+}
+
+void Output::write(std::string_view bytes) {
+    pending_.append(bytes);
+    if (pending_.size() >= flushThreshold) {
+        try {
+            flush();
+        } catch (...) {
+            // Kept in `failure_`; reported when the run ends.
+        }
+    }
+}
+
+void Output::printLine(std::string_view line) {
+    write(line);
+    write("\n");
+}
+
+void Output::printJSON(const JSONValue& value, const JSONWriteOptions& options) {
+    write(formatJSONDocument(value, options));
+}
+
+void Output::flush() {
+    if (!failure_ && !pending_.empty()) {
+        try {
+            out_->write(pending_);
+        } catch (...) {
+            failure_ = std::current_exception();
+        }
+    }
+    pending_.clear();
+    if (failure_) std::rethrow_exception(failure_);
+}
+
+void Output::writeErrorLine(std::string_view description) noexcept {
+    try {
+        flush();
+    } catch (...) {
+        // The error line is what is left to say.
+    }
+    try {
+        std::string line;
+        line.reserve(description.size() + 8);
+        line += "error: ";
+        line += description;
+        line += '\n';
+        err_->write(line);
+    } catch (...) {
+    }
 }
 
 std::string formatJSONDocument(const JSONValue& value, const JSONWriteOptions& options) {
     std::string text = writeJSON(value, options);
     text += '\n';
     return text;
-}
-
-void printJSON(const JSONValue& value, const JSONWriteOptions& options) {
-    std::string text = formatJSONDocument(value, options);
-    std::fwrite(text.data(), 1, text.size(), stdout);
 }
 
 std::optional<std::string> isoDateString(std::optional<Date> date) {

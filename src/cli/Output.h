@@ -1,5 +1,6 @@
 #pragma once
 
+#include <exception>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -17,15 +18,80 @@ inline constexpr JSONWriteOptions reportJSONOptions{
 inline constexpr JSONWriteOptions escapedSlashReportJSONOptions{
     .pretty = true, .sortedKeys = true, .unescapedSlashes = false};
 
-/// Writes `line` and a newline to standard output.
-void printLine(std::string_view line);
+/// Where the bytes of one of the program's two streams end up.
+class OutputStream {
+public:
+    virtual ~OutputStream() = default;
+    /// Writes all of `bytes`. Throws a FileError naming the stream when a byte
+    /// cannot be written.
+    virtual void write(std::string_view bytes) = 0;
+};
 
-/// Prints a document and a newline to standard output. Records are handed in as
-/// their `toJSON()` value (dates already coded as the command wants them).
-/// Throws the writer's error (NaN, infinity) before anything is written.
-void printJSON(const JSONValue& value, const JSONWriteOptions& options = reportJSONOptions);
+/// A stream on an open file descriptor (the process's standard output or error).
+class FileDescriptorStream final : public OutputStream {
+public:
+    /// `name` is what a write failure calls the stream, e.g. "standard output".
+    FileDescriptorStream(int descriptor, std::string name)
+        : descriptor_(descriptor), name_(std::move(name)) {}
+    void write(std::string_view bytes) override;
 
-/// The text `printJSON` writes, newline included.
+private:
+    int descriptor_;
+    std::string name_;
+};
+
+/// A stream into a string, for running commands in-process.
+class StringStream final : public OutputStream {
+public:
+    void write(std::string_view bytes) override { text_.append(bytes); }
+    const std::string& text() const noexcept { return text_; }
+
+private:
+    std::string text_;
+};
+
+/// What a command prints: result lines and JSON documents on standard output,
+/// and the one error line on standard error. Standard output is buffered, so
+/// the cost of a report does not hang on how its pieces were printed; a write
+/// that fails is kept and reported by `flush()`/`finish()`, never dropped.
+class Output {
+public:
+    Output(OutputStream& standardOutput, OutputStream& standardError)
+        : out_(&standardOutput), err_(&standardError) {}
+    Output(const Output&) = delete;
+    Output& operator=(const Output&) = delete;
+
+    /// Appends `line` and a newline.
+    void printLine(std::string_view line);
+    /// Appends a document and a newline. Records are handed in as their
+    /// `toJSON()` value (dates already coded as the command wants them). Throws
+    /// the writer's error (NaN, infinity) before anything is appended.
+    void printJSON(const JSONValue& value, const JSONWriteOptions& options = reportJSONOptions);
+    /// Appends raw bytes to standard output.
+    void write(std::string_view bytes);
+
+    /// Hands everything printed so far to standard output. Throws the FileError
+    /// of the first write that failed, now or earlier.
+    void flush();
+    /// The end of a successful run: `flush()`, so output that never arrived is
+    /// reported instead of passing for success.
+    void finish() { flush(); }
+
+    /// Writes "error: <description>\n" to standard error as one piece, after
+    /// whatever standard output can still take (printed lines stay ahead of it).
+    /// Never throws: there is nowhere left to report its own failure.
+    void writeErrorLine(std::string_view description) noexcept;
+
+private:
+    static constexpr std::size_t flushThreshold = 1 << 16;
+
+    OutputStream* out_;
+    OutputStream* err_;
+    std::string pending_;
+    std::exception_ptr failure_;
+};
+
+/// The text `printJSON` appends, newline included.
 std::string formatJSONDocument(const JSONValue& value,
                                const JSONWriteOptions& options = reportJSONOptions);
 

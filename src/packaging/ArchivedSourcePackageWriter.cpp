@@ -25,7 +25,7 @@ ArchivedSourcePackageWriter::ArchivedSourcePackageWriter(std::int64_t maximumMan
                                                          std::int64_t maximumPayloadBytes,
                                                          std::int64_t maximumArchiveBytes,
                                                          std::int64_t maximumResourceBytes,
-                                                         Clock& clock, PackageFileSystem& fileSystem)
+                                                         Clock& clock, FileSystem& fileSystem)
     : maximumManifestBytes_(maximumManifestBytes),
       maximumPayloadBytes_(maximumPayloadBytes),
       maximumArchiveBytes_(maximumArchiveBytes),
@@ -83,7 +83,7 @@ Bytes ArchivedSourcePackageWriter::archiveData(const SourcePackage& package) con
 }
 
 void ArchivedSourcePackageWriter::write(const SourcePackage& package, const std::string& path) const {
-    std::optional<PackageFileAttributes> existing;
+    std::optional<FileAttributes> existing;
     try {
         existing = fileSystem_->attributes(path);
     } catch (const FileError&) {

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "packaging/PackageFileSystem.h"
+#include "platform/FileSystem.h"
 #include "packaging/SourcePackage.h"
 #include "platform/Date.h"
 
@@ -18,7 +18,7 @@ public:
     ArchivedSourcePackageWriter(std::int64_t maximumManifestBytes, std::int64_t maximumPayloadBytes,
                                 std::int64_t maximumArchiveBytes, std::int64_t maximumResourceBytes,
                                 Clock& clock = systemClock(),
-                                PackageFileSystem& fileSystem = systemPackageFileSystem());
+                                FileSystem& fileSystem = systemFileSystem());
 
     std::int64_t maximumManifestBytes() const noexcept { return maximumManifestBytes_; }
     std::int64_t maximumPayloadBytes() const noexcept { return maximumPayloadBytes_; }
@@ -40,7 +40,7 @@ private:
     std::int64_t maximumArchiveBytes_;
     std::int64_t maximumResourceBytes_;
     Clock* clock_;
-    PackageFileSystem* fileSystem_;
+    FileSystem* fileSystem_;
 };
 
 }  // namespace karvel

@@ -23,7 +23,7 @@ bool isSafeSourceID(const std::string& sourceID) {
            matchesSourceIdentifierPattern(sourceID);
 }
 
-void removeIgnoringErrors(PackageFileSystem& fileSystem, const std::string& path) {
+void removeIgnoringErrors(FileSystem& fileSystem, const std::string& path) {
     try {
         fileSystem.removeAll(path);
     } catch (...) {
@@ -33,7 +33,7 @@ void removeIgnoringErrors(PackageFileSystem& fileSystem, const std::string& path
 }  // namespace
 
 SourcePackageInstaller::SourcePackageInstaller(std::string rootPath, SourcePackageVerifier verifier,
-                                               PackageFileSystem& fileSystem, RandomSource& random)
+                                               FileSystem& fileSystem, RandomSource& random)
     : rootPath_(std::move(rootPath)),
       verifier_(std::move(verifier)),
       fileSystem_(&fileSystem),

@@ -6,7 +6,7 @@
 
 #include "contract/SemanticVersion.h"
 #include "packaging/InstalledSourceState.h"
-#include "packaging/PackageFileSystem.h"
+#include "platform/FileSystem.h"
 #include "packaging/SourcePackage.h"
 #include "packaging/SourcePackageVerifier.h"
 #include "platform/Crypto.h"
@@ -21,7 +21,7 @@ class SourcePackageInstaller {
 public:
     /// Touches nothing on disk. `fileSystem` and `random` must outlive the installer.
     SourcePackageInstaller(std::string rootPath, SourcePackageVerifier verifier,
-                           PackageFileSystem& fileSystem = systemPackageFileSystem(),
+                           FileSystem& fileSystem = systemFileSystem(),
                            RandomSource& random = systemRandom());
 
     const std::string& rootPath() const noexcept { return rootPath_; }
@@ -48,7 +48,7 @@ private:
 
     std::string rootPath_;
     SourcePackageVerifier verifier_;
-    PackageFileSystem* fileSystem_;
+    FileSystem* fileSystem_;
     RandomSource* random_;
     std::mutex mutex_;
 };

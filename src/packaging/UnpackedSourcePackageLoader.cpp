@@ -9,7 +9,7 @@ namespace karvel {
 
 namespace {
 
-std::optional<PackageFileAttributes> attributesOrNone(PackageFileSystem& fileSystem,
+std::optional<FileAttributes> attributesOrNone(FileSystem& fileSystem,
                                                       const std::string& path) {
     try {
         return fileSystem.attributes(path);
@@ -23,7 +23,7 @@ std::int64_t size(const Bytes& bytes) { return static_cast<std::int64_t>(bytes.s
 /// Reads a file already known to be regular and within `limit`. One that grew
 /// past the limit since is reported by `tooLarge` with at least limit + 1 bytes.
 template <class TooLarge>
-Bytes readWithin(PackageFileSystem& fileSystem, const std::string& path, std::int64_t limit,
+Bytes readWithin(FileSystem& fileSystem, const std::string& path, std::int64_t limit,
                  TooLarge&& tooLarge) {
     Bytes bytes;
     try {
@@ -43,7 +43,7 @@ Bytes readWithin(PackageFileSystem& fileSystem, const std::string& path, std::in
 UnpackedSourcePackageLoader::UnpackedSourcePackageLoader(std::int64_t maximumManifestBytes,
                                                          std::int64_t maximumPayloadBytes,
                                                          std::int64_t maximumResourceBytes,
-                                                         PackageFileSystem& fileSystem)
+                                                         FileSystem& fileSystem)
     : maximumManifestBytes_(maximumManifestBytes),
       maximumPayloadBytes_(maximumPayloadBytes),
       maximumResourceBytes_(maximumResourceBytes),

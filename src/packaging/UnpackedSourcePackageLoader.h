@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "packaging/PackageFileSystem.h"
+#include "platform/FileSystem.h"
 #include "packaging/SourcePackage.h"
 
 namespace karvel {
@@ -16,7 +16,7 @@ public:
     /// Every limit must be at least 1. `fileSystem` must outlive the loader.
     UnpackedSourcePackageLoader(std::int64_t maximumManifestBytes, std::int64_t maximumPayloadBytes,
                                 std::int64_t maximumResourceBytes,
-                                PackageFileSystem& fileSystem = systemPackageFileSystem());
+                                FileSystem& fileSystem = systemFileSystem());
 
     /// Throws SourcePackageError, or the read error of a payload or resource
     /// file that exists but cannot be read.
@@ -28,7 +28,7 @@ private:
     std::int64_t maximumManifestBytes_;
     std::int64_t maximumPayloadBytes_;
     std::int64_t maximumResourceBytes_;
-    PackageFileSystem* fileSystem_;
+    FileSystem* fileSystem_;
 };
 
 }  // namespace karvel

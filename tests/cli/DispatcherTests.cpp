@@ -7,6 +7,8 @@
 #include "cli/CommandTable.h"
 #include "cli/Dispatcher.h"
 #include "cli/Output.h"
+#include "cli/ReportedFailure.h"
+#include "CommandHarness.h"
 
 namespace karvel::cli {
 namespace {
@@ -90,8 +92,13 @@ TEST(CommandTable, RowSelection) {
 
 TEST(Dispatcher, ARowWithoutBodyIsTheUsageError) {
     const std::array<CommandRow, 1> table = {{{"pending", Count::exactly(1), nullptr}}};
+    StringStream out, err;
+    Output output(out, err);
+    testing::CountingRandom random;
+    FixedClock clock(Date{0});
+    CommandContext context{output, clock, random, systemFileSystem(), nullptr};
     try {
-        dispatchCommand({"pending"}, table);
+        dispatchCommand({"pending"}, context, table);
         FAIL() << "no error";
     } catch (const CLIError& error) {
         EXPECT_EQ(error.kind(), CLIError::Kind::usage);
@@ -99,25 +106,34 @@ TEST(Dispatcher, ARowWithoutBodyIsTheUsageError) {
 }
 
 std::vector<std::string> lastArguments;
-void recordArguments(const std::vector<std::string>& arguments) { lastArguments = arguments; }
-void printThenFailWithExistingOutput(const std::vector<std::string>&) {
-    printLine("first line");
+void recordArguments(const std::vector<std::string>& arguments, CommandContext&) { lastArguments = arguments; }
+void printThenFailWithExistingOutput(const std::vector<std::string>&, CommandContext& context) {
+    context.output.printLine("first line");
     throw CLIError::outputAlreadyExists();
 }
-void printThenFailWithLibraryError(const std::vector<std::string>&) {
-    printLine("{");
+void printThenFailWithLibraryError(const std::vector<std::string>&, CommandContext& context) {
+    context.output.printLine("{");
     throw std::runtime_error("socket closed");
 }
-void throwUnknownObject(const std::vector<std::string>&) { throw 42; }
-void succeedWithOutput(const std::vector<std::string>&) { printLine("done"); }
+void throwUnknownObject(const std::vector<std::string>&, CommandContext&) { throw 42; }
+void succeedWithOutput(const std::vector<std::string>&, CommandContext& context) {
+    context.output.printLine("done");
+}
+void printReportThenFailQuietly(const std::vector<std::string>&, CommandContext& context) {
+    context.output.printLine("{ \"status\" : \"outage\" }");
+    throw ReportedFailure();
+}
+void failQuietlyWithoutOutput(const std::vector<std::string>&, CommandContext&) { throw ReportedFailure(); }
 
-const std::array<CommandRow, 6> testTable = {{
+const std::array<CommandRow, 8> testTable = {{
     {"record", Count::atLeast(2), &recordArguments},
     {"fail", Count::exactly(1), &printThenFailWithExistingOutput},
     {"library", Count::exactly(1), &printThenFailWithLibraryError},
     {"opaque", Count::exactly(1), &throwUnknownObject},
     {"ok", Count::exactly(1), &succeedWithOutput},
     {"ok", Count::exactly(2), &recordArguments},
+    {"report", Count::exactly(1), &printReportThenFailQuietly},
+    {"quiet", Count::exactly(1), &failQuietlyWithoutOutput},
 }};
 
 struct Run {
@@ -126,13 +142,15 @@ struct Run {
     int status;
 };
 
-Run runWithTestTable(const std::vector<std::string>& arguments) {
-    ::testing::internal::CaptureStdout();
-    ::testing::internal::CaptureStderr();
-    int status = runCommandLine(arguments, testTable);
-    std::string err = ::testing::internal::GetCapturedStderr();
-    std::string out = ::testing::internal::GetCapturedStdout();
-    return {out, err, status};
+Run runWithTestTable(const std::vector<std::string>& arguments, bool standardOutputFull = false) {
+    StringStream out, err;
+    testing::FullDeviceStream full;
+    Output output(standardOutputFull ? static_cast<OutputStream&>(full) : out, err);
+    testing::CountingRandom random;
+    FixedClock clock(Date{0});
+    CommandContext context{output, clock, random, systemFileSystem(), nullptr};
+    int status = runCommandLine(arguments, context, testTable);
+    return {out.text(), err.text(), status};
 }
 
 TEST(Dispatcher, BodyGetsTheWholeArgumentList) {
@@ -160,6 +178,9 @@ TEST(Dispatcher, EndsOfARun) {
         {{"library"}, "{\n", "error: socket closed\n", 1},
         {{"opaque"}, "", "error: unexpected failure\n", 1},
         {{"ok", "a", "b"}, "", "error: " + usageText() + "\n", 1},
+        // A body whose report already says it failed ends with 1 and no error line.
+        {{"report"}, "{ \"status\" : \"outage\" }\n", "", 1},
+        {{"quiet"}, "", "", 1},
         {{}, "", "error: " + usageText() + "\n", 1},
     };
     for (const auto& c : cases) {
@@ -168,6 +189,27 @@ TEST(Dispatcher, EndsOfARun) {
         EXPECT_EQ(run.out, c.out);
         EXPECT_EQ(run.err, c.err);
         EXPECT_EQ(run.status, c.status);
+    }
+}
+
+TEST(Dispatcher, OutputThatCannotBeWrittenIsAFailure) {
+    struct Case {
+        std::string word;
+        std::string err;
+    };
+    // The lost write is named; an error the body raised itself comes first.
+    const std::vector<Case> cases = {
+        {"ok", "error: standard output: No space left on device\n"},
+        {"report", "error: standard output: No space left on device\n"},
+        {"quiet", ""},
+        {"fail", "error: output already exists\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.word);
+        auto run = runWithTestTable({c.word}, /*standardOutputFull=*/true);
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(run.err, c.err);
+        EXPECT_EQ(run.status, 1);
     }
 }
 

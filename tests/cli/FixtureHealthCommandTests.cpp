@@ -4,7 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "cli/commands/FixtureHealthCommand.h"
+#include "CommandHarness.h"
+#include "cli/Output.h"
 #include "fixture/FixtureMangaSource.h"
 #include "health/SourceHealthRunner.h"
 #include "support/TestSupport.h"
@@ -49,6 +50,15 @@ TEST(FixtureHealthCommandTests, PrintsTheReportOfAnOperationalFixture) {
     EXPECT_EQ(result.out, passedDocument(time, durations));
 }
 
+TEST(FixtureHealthCommandTests, PrintsTheWholeReportUnderAFixedClock) {
+    testing::CommandHarness harness;  // 2026-12-13T09:30:00.75Z
+    const auto result = harness.run({"fixture-health"});
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(result.status, 0);
+    const std::string zero[5] = {"0", "0", "0", "0", "0"};
+    EXPECT_EQ(result.out, passedDocument("2026-12-13T09:30:00Z", zero));
+}
+
 TEST(FixtureHealthCommandTests, TakesNoOperand) {
     // The same usage error as an unknown command word.
     const auto usage = runKarvel({"no-such-command"}).err;
@@ -68,12 +78,15 @@ public:
     std::int64_t probe(const SourcePage&, const PageContext&) override { return 0; }
 };
 
-TEST(FixtureHealthCommandTests, WritesSlashesEscapedAndTheTimeAsISO8601) {
+// The command's own report holds no "/"; a failed check's details do, in the
+// form the command prints reports.
+TEST(FixtureHealthCommandTests, ReportFormWritesSlashesEscapedAndTheTimeAsISO8601) {
     FixtureMangaSource source;
     EmptyImageProbe probe;
     FixedClock clock(Date{1797154200.75});  // 2026-12-13T09:30:00.75Z
     const auto report = SourceHealthRunner(clock).run(source, "Clockwork", probe);
-    const auto document = cli::fixtureHealthReportDocument(report);
+    const auto document =
+        cli::formatJSONDocument(report.toJSON(DateCoding::iso8601), cli::escapedSlashReportJSONOptions);
     EXPECT_TRUE(document.starts_with("{\n  \"checkedAt\" : \"2026-12-13T09:30:00Z\",\n")) << document;
     const std::string firstImage =
         "    {\n"

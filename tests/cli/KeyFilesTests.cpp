@@ -37,17 +37,21 @@ Bytes rfcPublicKeyBytes() {
 }
 
 TEST(KeyFilesTests, PrintsSigningKeyLines) {
-    ::testing::internal::CaptureStdout();
-    printSigningKeyLines(rfcPublicKeyBytes());
-    EXPECT_EQ(::testing::internal::GetCapturedStdout(),
+    StringStream out, err;
+    Output output(out, err);
+    printSigningKeyLines(output, rfcPublicKeyBytes());
+    output.finish();
+    EXPECT_EQ(out.text(),
               "public key (base64): " + rfcPublicKey + "\n" +
                   "public key fingerprint (sha256): " + rfcFingerprint + "\n");
 }
 
 TEST(KeyFilesTests, PrintsRepositoryKeyLines) {
-    ::testing::internal::CaptureStdout();
-    printRepositoryKeyLines(rfcPublicKeyBytes(), "repo-key");
-    EXPECT_EQ(::testing::internal::GetCapturedStdout(),
+    StringStream out, err;
+    Output output(out, err);
+    printRepositoryKeyLines(output, rfcPublicKeyBytes(), "repo-key");
+    output.finish();
+    EXPECT_EQ(out.text(),
               "repository public key (base64): " + rfcPublicKey + "\n" +
                   "repository key fingerprint (sha256): " + rfcFingerprint + "\n");
 }

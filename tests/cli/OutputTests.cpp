@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "CLITestSupport.h"
+#include "CommandHarness.h"
 #include "cli/Output.h"
 
 namespace karvel::cli {
@@ -20,14 +21,12 @@ JSONValue sampleDocument() {
 }
 
 std::string printed(const JSONValue& value, const JSONWriteOptions& options = reportJSONOptions) {
-    ::testing::internal::CaptureStdout();
-    try {
-        printJSON(value, options);
-    } catch (...) {
-        ::testing::internal::GetCapturedStdout();
-        throw;
-    }
-    return ::testing::internal::GetCapturedStdout();
+    StringStream out, err;
+    Output output(out, err);
+    output.printJSON(value, options);
+    output.finish();
+    EXPECT_EQ(err.text(), "");
+    return out.text();
 }
 
 TEST(PrintJSON, PrettySortedWithSlashesAsTheyAre) {
@@ -52,9 +51,11 @@ TEST(PrintJSON, NonASCIIStaysRawAndEmptyContainersInline) {
 
 TEST(PrintJSON, AnUnwritableNumberPrintsNothing) {
     auto document = JSONValue::object(JSONValue::Object{{"score", std::numeric_limits<double>::quiet_NaN()}});
-    ::testing::internal::CaptureStdout();
-    EXPECT_ANY_THROW(printJSON(document));
-    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
+    StringStream out, err;
+    Output output(out, err);
+    EXPECT_ANY_THROW(output.printJSON(document));
+    output.finish();
+    EXPECT_EQ(out.text(), "");
 }
 
 TEST(IsoDateString, WholeSecondsInUTC) {
@@ -64,10 +65,51 @@ TEST(IsoDateString, WholeSecondsInUTC) {
 }
 
 TEST(PrintLine, EndsEachLineWithANewline) {
-    ::testing::internal::CaptureStdout();
-    printLine("a result line");
-    printLine("");
-    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "a result line\n\n");
+    StringStream out, err;
+    Output output(out, err);
+    output.printLine("a result line");
+    output.printLine("");
+    output.finish();
+    EXPECT_EQ(out.text(), "a result line\n\n");
+}
+
+TEST(Output, HoldsStandardOutputUntilFlushedAndPutsTheErrorLineLast) {
+    StringStream out, err;
+    Output output(out, err);
+    output.printLine("first");
+    EXPECT_EQ(out.text(), "");
+    output.flush();
+    EXPECT_EQ(out.text(), "first\n");
+    output.printLine("second");
+    output.writeErrorLine("it broke");
+    EXPECT_EQ(out.text(), "first\nsecond\n");
+    EXPECT_EQ(err.text(), "error: it broke\n");
+}
+
+TEST(Output, ReportsTheFirstLostWriteOnEveryFlush) {
+    testing::FullDeviceStream full;
+    StringStream err;
+    Output output(full, err);
+    // A report far larger than the buffer: the early failure is kept, not lost.
+    const std::string line(1000, 'x');
+    for (int i = 0; i < 200; ++i) output.printLine(line);
+    EXPECT_EQ(testing::failureOf([&] { output.finish(); }), "standard output: No space left on device");
+    EXPECT_EQ(testing::failureOf([&] { output.flush(); }), "standard output: No space left on device");
+    output.writeErrorLine("standard output: No space left on device");
+    EXPECT_EQ(err.text(), "error: standard output: No space left on device\n");
+}
+
+TEST(Output, WritesEveryByteOfALargeReport) {
+    StringStream out, err;
+    Output output(out, err);
+    std::string expected;
+    for (int i = 0; i < 5000; ++i) {
+        const std::string line = "line " + std::to_string(i);
+        output.printLine(line);
+        expected += line + "\n";
+    }
+    output.finish();
+    EXPECT_EQ(out.text(), expected);
 }
 
 }  // namespace

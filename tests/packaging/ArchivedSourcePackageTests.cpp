@@ -26,7 +26,7 @@ ArchivedSourcePackageLoader frontEndLoader() {
     return ArchivedSourcePackageLoader(10485760, 262144, 8388608, 262144, 262144, 100);
 }
 
-ArchivedSourcePackageWriter frontEndWriter(PackageFileSystem& fileSystem = systemPackageFileSystem()) {
+ArchivedSourcePackageWriter frontEndWriter(FileSystem& fileSystem = systemFileSystem()) {
     static FixedClock clock(Date{1715000000});
     return ArchivedSourcePackageWriter(262144, 8388608, 10485760, 262144, clock, fileSystem);
 }
@@ -259,11 +259,11 @@ TEST(ArchivedSourcePackageWriter, RefusesOversizeParts) {
 }
 
 /// Creates a file at the output path just before the writer moves its own into place.
-class RacingFileSystem final : public PackageFileSystem {
+class RacingFileSystem final : public FileSystem {
 public:
     void writeNewFile(const std::string& path, std::string_view bytes) override {
         testing::writeFile(path, "raced");
-        PackageFileSystem::writeNewFile(path, bytes);
+        FileSystem::writeNewFile(path, bytes);
     }
 };
 

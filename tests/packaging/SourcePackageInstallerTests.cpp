@@ -20,7 +20,7 @@ const Bytes otherSeed(32, '\x07');
 
 /// Fails the named operation on paths containing `pathPart`, or runs `before`
 /// ahead of it, to reach the installer's failure steps.
-class ScriptedFileSystem final : public PackageFileSystem {
+class ScriptedFileSystem final : public FileSystem {
 public:
     std::string failOperation;
     std::string pathPart;
@@ -28,15 +28,15 @@ public:
 
     void replaceFile(const std::string& path, std::string_view bytes) override {
         check("replaceFile", path);
-        PackageFileSystem::replaceFile(path, bytes);
+        FileSystem::replaceFile(path, bytes);
     }
     void moveNoReplace(const std::string& from, const std::string& to) override {
         check("moveNoReplace", to);
-        PackageFileSystem::moveNoReplace(from, to);
+        FileSystem::moveNoReplace(from, to);
     }
     void createDirectories(const std::string& path) override {
         check("createDirectories", path);
-        PackageFileSystem::createDirectories(path);
+        FileSystem::createDirectories(path);
     }
 
 private:

@@ -9,11 +9,11 @@
 namespace karvel::cli {
 
 // definition <source.json>: decodes and validates a declarative definition.
-void runDefinitionCommand(const std::vector<std::string>& arguments) {
+void runDefinitionCommand(const std::vector<std::string>& arguments, CommandContext& context) {
     const auto definition = loadDefinition(arguments.at(1));
     const DeclarativeDefinitionValidator validator(4, 16);
     validator.validate(definition);
-    printLine("valid declarative definition: schema " + std::to_string(definition.schemaVersion));
+    context.output.printLine("valid declarative definition: schema " + std::to_string(definition.schemaVersion));
 }
 
 }  // namespace karvel::cli

@@ -1,5 +1,3 @@
-#include "cli/commands/FixtureHealthCommand.h"
-
 #include <string>
 #include <vector>
 
@@ -11,17 +9,13 @@
 
 namespace karvel::cli {
 
-std::string fixtureHealthReportDocument(const SourceHealthReport& report) {
-    return formatJSONDocument(report.toJSON(DateCoding::iso8601), escapedSlashReportJSONOptions);
-}
-
 // fixture-health: a health run over the built-in fixture. Reads no file and
 // builds no network stack; the exit status never depends on the report.
-void runFixtureHealthCommand(const std::vector<std::string>&) {
+void runFixtureHealthCommand(const std::vector<std::string>&, CommandContext& context) {
     FixtureMangaSource source;
     FixtureImageProbe probe;
-    const auto report = SourceHealthRunner(systemClock()).run(source, "Clockwork", probe);
-    printJSON(report.toJSON(DateCoding::iso8601), escapedSlashReportJSONOptions);
+    const auto report = SourceHealthRunner(context.clock).run(source, "Clockwork", probe);
+    context.output.printJSON(report.toJSON(DateCoding::iso8601), escapedSlashReportJSONOptions);
 }
 
 }  // namespace karvel::cli

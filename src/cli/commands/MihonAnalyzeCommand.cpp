@@ -10,11 +10,11 @@ namespace karvel::cli {
 
 // mihon-analyze <source.kt> [support.kt ...]: how far an extension can move to a
 // declarative definition. Unlike the other reports, "/" is printed escaped.
-void runMihonAnalyzeCommand(const std::vector<std::string>& arguments) {
+void runMihonAnalyzeCommand(const std::vector<std::string>& arguments, CommandContext& context) {
     const std::vector<std::string> paths(arguments.begin() + 1, arguments.end());
     const auto inputs = readSourceInputs(paths);
     const auto analysis = MihonSourceAnalyzer().analyze(inputs);
-    printJSON(analysis.toJSON(), escapedSlashReportJSONOptions);
+    context.output.printJSON(analysis.toJSON(), escapedSlashReportJSONOptions);
 }
 
 }  // namespace karvel::cli

@@ -10,11 +10,11 @@ namespace karvel::cli {
 
 // mihon-convert <source.kt> [support.kt ...]: the declarative draft of a simple
 // ParsedHttpSource.
-void runMihonConvertCommand(const std::vector<std::string>& arguments) {
+void runMihonConvertCommand(const std::vector<std::string>& arguments, CommandContext& context) {
     const std::vector<std::string> paths(arguments.begin() + 1, arguments.end());
     const auto inputs = readSourceInputs(paths);
     const auto draft = MihonParsedHTTPSourceConverter().convert(inputs);
-    printJSON(draft.toJSON());
+    context.output.printJSON(draft.toJSON());
 }
 
 }  // namespace karvel::cli

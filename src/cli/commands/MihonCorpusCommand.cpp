@@ -28,13 +28,13 @@ void keepFreedMemoryForReuse() {
 
 // mihon-corpus <repository-root> [revision]: how the extensions of a Keiyoushi-style
 // repository classify and how many convert into declarative definitions.
-void runMihonCorpusCommand(const std::vector<std::string>& arguments) {
+void runMihonCorpusCommand(const std::vector<std::string>& arguments, CommandContext& context) {
     keepFreedMemoryForReuse();
     const auto groups = loadCorpus(arguments[1], CorpusTheme::any);
     std::optional<std::string> revision;
     if (arguments.size() > 2) revision = arguments[2];
     const auto report = MihonCorpusAnalyzer().analyze(groups, revision);
-    printJSON(report.toJSON());
+    context.output.printJSON(report.toJSON());
 }
 
 }  // namespace karvel::cli

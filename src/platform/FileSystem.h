@@ -10,7 +10,7 @@
 namespace karvel {
 
 /// What lstat tells of a path.
-struct PackageFileAttributes {
+struct FileAttributes {
     FileKind kind = FileKind::missing;
     std::int64_t size = 0;
 };
@@ -18,13 +18,13 @@ struct PackageFileAttributes {
 /// The file operations of package writing and installing, behind one seam so
 /// tests can fail any step or race a check. The defaults act on the real file
 /// system through the platform helpers; every failure is a FileError.
-class PackageFileSystem {
+class FileSystem {
 public:
-    virtual ~PackageFileSystem() = default;
+    virtual ~FileSystem() = default;
 
     /// Without following a final link; nullopt when nothing is there. Throws
     /// when the path cannot be examined.
-    virtual std::optional<PackageFileAttributes> attributes(const std::string& path);
+    virtual std::optional<FileAttributes> attributes(const std::string& path);
     /// A regular, non-link file of at most `maximumBytes` (see `readRegularFile`).
     virtual std::string readRegularFile(const std::string& path, std::int64_t maximumBytes);
     virtual void createDirectories(const std::string& path);
@@ -40,6 +40,6 @@ public:
 };
 
 /// The real file system.
-PackageFileSystem& systemPackageFileSystem();
+FileSystem& systemFileSystem();
 
 }  // namespace karvel
