@@ -1,27 +1,18 @@
 #pragma once
 
-#include <map>
-#include <mutex>
-#include <vector>
-
+#include "packaging/TrustedKeyStores.h"
+#include "packaging/TrustedSigningKeyPolicy.h"
 #include "packaging/TrustedSigningKeyProviding.h"
+#include "packaging/TrustedSigningKeyStoreError.h"
 
 namespace karvel {
 
-/// Trusted keys held in memory, for callers that were handed the one publisher key.
-class InMemoryTrustedSigningKeyStore final : public TrustedSigningKeyManaging {
+/// Trusted publisher keys held in memory, for callers that were handed the one publisher key.
+class InMemoryTrustedSigningKeyStore final : public InMemoryTrustedKeyStore<TrustedSigningKeyKind> {
 public:
-    /// The keys are filed by identifier unchecked; of two under one identifier the first stays.
-    explicit InMemoryTrustedSigningKeyStore(const std::vector<TrustedSigningKey>& keys = {});
-
-    /// Never throws; the identifier's form is not tested.
-    std::optional<TrustedSigningKey> key(const std::string& keyID) override;
-    void trust(const TrustedSigningKey& key, bool replacingExisting) override;
-    void remove(const std::string& keyID) override;
-
-private:
-    std::mutex mutex_;
-    std::map<std::string, TrustedSigningKey> keys_;
+    using InMemoryTrustedKeyStore::InMemoryTrustedKeyStore;
 };
+
+extern template class InMemoryTrustedKeyStore<TrustedSigningKeyKind>;
 
 }  // namespace karvel

@@ -1,35 +1,20 @@
 #pragma once
 
-#include <mutex>
-#include <string>
-
+#include "packaging/TrustedKeyStores.h"
+#include "packaging/TrustedSigningKeyPolicy.h"
 #include "packaging/TrustedSigningKeyProviding.h"
-#include "platform/Keychain.h"
+#include "packaging/TrustedSigningKeyStoreError.h"
 
 namespace karvel {
 
-/// Trusted keys kept as generic-password items of a keychain: account = key
-/// identifier, data = the 32 raw public-key bytes, all under one service name.
-class KeychainTrustedSigningKeyStore final : public TrustedSigningKeyManaging {
+/// Trusted publisher keys kept in a keychain, one generic-password item per key.
+class KeychainTrustedSigningKeyStore final : public KeychainTrustedKeyStore<TrustedSigningKeyKind> {
 public:
-    static constexpr const char* itemLabel = "Trusted manga source publisher key";
+    static constexpr const char* itemLabel = TrustedSigningKeyKind::keychainItemLabel;
 
-    /// `keychain` must outlive the store.
-    KeychainTrustedSigningKeyStore(std::string service, GenericPasswordKeychain& keychain);
-
-    const std::string& service() const noexcept { return service_; }
-
-    std::optional<TrustedSigningKey> key(const std::string& keyID) override;
-    /// Writes at most once per call.
-    void trust(const TrustedSigningKey& key, bool replacingExisting) override;
-    void remove(const std::string& keyID) override;
-
-private:
-    std::optional<TrustedSigningKey> lookUp(const std::string& keyID);
-
-    std::string service_;
-    GenericPasswordKeychain& keychain_;
-    std::mutex mutex_;
+    using KeychainTrustedKeyStore::KeychainTrustedKeyStore;
 };
+
+extern template class KeychainTrustedKeyStore<TrustedSigningKeyKind>;
 
 }  // namespace karvel

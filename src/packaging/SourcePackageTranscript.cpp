@@ -5,18 +5,12 @@
 #include <string_view>
 #include <vector>
 
+#include "packaging/TranscriptLine.h"
 #include "platform/Text.h"
 
 namespace karvel {
 
 namespace {
-
-void appendLine(Bytes& out, std::string_view value) {
-    if (!out.empty()) out += '\n';
-    out += std::to_string(value.size());
-    out += ':';
-    out += value;
-}
 
 std::string sortedJoined(std::vector<std::string> values) {
     // Byte order equals Unicode scalar order for UTF-8 text.
@@ -42,31 +36,31 @@ std::string sortedNames(const Collection& values) {
 Bytes SourcePackageTranscript::data(const SourceManifest& manifest) {
     Bytes out;
     out.reserve(512);
-    appendLine(out, "source-package-v1");
-    appendLine(out, std::to_string(manifest.manifestVersion));
-    appendLine(out, manifest.id);
-    appendLine(out, manifest.name);
-    appendLine(out, manifest.developer);
-    appendLine(out, manifest.version.description());
-    appendLine(out, manifest.apiVersion.description());
-    appendLine(out, manifest.minAppVersion.description());
-    appendLine(out, sortedJoined(manifest.languages));
-    appendLine(out, rawValue(manifest.content.rating));
-    appendLine(out, manifest.content.minimumAge ? std::to_string(*manifest.content.minimumAge) : "");
-    appendLine(out, manifest.content.containsAdultContent ? "true" : "false");
-    appendLine(out, sortedJoined(manifest.allowedDomains));
-    appendLine(out, sortedNames<SourceCapability>(manifest.capabilities));
-    appendLine(out, rawValue(manifest.implementation));
-    appendLine(out, manifest.homepageURL.text());
-    appendLine(out, manifest.sourceURL.text());
-    appendLine(out, manifest.universalLink ? manifest.universalLink->text() : "");
-    appendLine(out, text::lowercase(manifest.integrityHash));
-    appendLine(out, manifest.iconHash ? text::lowercase(*manifest.iconHash) : "");
-    appendLine(out, manifest.filtersHash ? text::lowercase(*manifest.filtersHash) : "");
-    appendLine(out, manifest.signingIdentity.keyID);
-    appendLine(out, manifest.signingIdentity.algorithm);
+    appendTranscriptLine(out, "source-package-v1");
+    appendTranscriptLine(out, std::to_string(manifest.manifestVersion));
+    appendTranscriptLine(out, manifest.id);
+    appendTranscriptLine(out, manifest.name);
+    appendTranscriptLine(out, manifest.developer);
+    appendTranscriptLine(out, manifest.version.description());
+    appendTranscriptLine(out, manifest.apiVersion.description());
+    appendTranscriptLine(out, manifest.minAppVersion.description());
+    appendTranscriptLine(out, sortedJoined(manifest.languages));
+    appendTranscriptLine(out, rawValue(manifest.content.rating));
+    appendTranscriptLine(out, manifest.content.minimumAge ? std::to_string(*manifest.content.minimumAge) : "");
+    appendTranscriptLine(out, manifest.content.containsAdultContent ? "true" : "false");
+    appendTranscriptLine(out, sortedJoined(manifest.allowedDomains));
+    appendTranscriptLine(out, sortedNames<SourceCapability>(manifest.capabilities));
+    appendTranscriptLine(out, rawValue(manifest.implementation));
+    appendTranscriptLine(out, manifest.homepageURL.text());
+    appendTranscriptLine(out, manifest.sourceURL.text());
+    appendTranscriptLine(out, manifest.universalLink ? manifest.universalLink->text() : "");
+    appendTranscriptLine(out, text::lowercase(manifest.integrityHash));
+    appendTranscriptLine(out, manifest.iconHash ? text::lowercase(*manifest.iconHash) : "");
+    appendTranscriptLine(out, manifest.filtersHash ? text::lowercase(*manifest.filtersHash) : "");
+    appendTranscriptLine(out, manifest.signingIdentity.keyID);
+    appendTranscriptLine(out, manifest.signingIdentity.algorithm);
     if (!manifest.content.descriptors.empty()) {
-        appendLine(out, "descriptors:" +
+        appendTranscriptLine(out, "descriptors:" +
                             sortedNames<ContentDescriptor>(manifest.content.descriptors));
     }
     return out;

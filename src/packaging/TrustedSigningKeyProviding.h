@@ -7,6 +7,9 @@
 
 namespace karvel {
 
+class TrustedSigningKeyPolicy;
+class TrustedSigningKeyStoreError;
+
 /// Serves the trusted key filed under a key identifier.
 class TrustedSigningKeyProviding {
 public:
@@ -22,6 +25,15 @@ public:
     /// `keyIDConflict` unless `replacingExisting`.
     virtual void trust(const TrustedSigningKey& key, bool replacingExisting) = 0;
     virtual void remove(const std::string& keyID) = 0;
+};
+
+/// The types of publisher keys, for the shared store templates (TrustedKeyStores.h).
+struct TrustedSigningKeyKind {
+    using Key = TrustedSigningKey;
+    using Managing = TrustedSigningKeyManaging;
+    using Policy = TrustedSigningKeyPolicy;
+    using Error = TrustedSigningKeyStoreError;
+    static constexpr const char* keychainItemLabel = "Trusted manga source publisher key";
 };
 
 }  // namespace karvel

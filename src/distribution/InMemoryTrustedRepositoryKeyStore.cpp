@@ -1,0 +1,7 @@
+#include "distribution/InMemoryTrustedRepositoryKeyStore.h"
+
+namespace karvel {
+
+template class InMemoryTrustedKeyStore<TrustedRepositoryKeyKind>;
+
+}  // namespace karvel

@@ -1,0 +1,7 @@
+#include "distribution/KeychainTrustedRepositoryKeyStore.h"
+
+namespace karvel {
+
+template class KeychainTrustedKeyStore<TrustedRepositoryKeyKind>;
+
+}  // namespace karvel
