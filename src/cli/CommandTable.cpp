@@ -44,9 +44,9 @@ constexpr std::array<CommandRow, 35> rows = {{
     {"repository-update", Count::atLeast(9), nullptr},
     {"repository-verify", Count::exactly(5), nullptr},
     {"definition", Count::exactly(2), runDefinitionCommand},
-    {"package", Count::exactly(3), nullptr},
-    {"package-icon", Count::exactly(3), nullptr},
-    {"package-create", Count::atLeast(5), nullptr},
+    {"package", Count::exactly(3), runPackageCommand},
+    {"package-icon", Count::exactly(3), runPackageIconCommand},
+    {"package-create", Count::atLeast(5), runPackageCreateCommand},
     {"fixture-health", Count::exactly(1), runFixtureHealthCommand},
 }};
 
