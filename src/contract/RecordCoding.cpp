@@ -10,10 +10,7 @@ namespace karvel::recordcoding {
 
 namespace {
 
-bool isASCII(std::string_view text) {
-    return std::all_of(text.begin(), text.end(),
-                       [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-}
+using text::isASCII;
 
 }  // namespace
 

@@ -2,39 +2,9 @@
 
 #include <charconv>
 
-#include <unicode/locid.h>
-#include <unicode/smpdtfmt.h>
-#include <unicode/timezone.h>
-
 #include "platform/Text.h"
 
 namespace karvel {
-
-struct DateFormatter::Impl {
-    std::unique_ptr<icu::SimpleDateFormat> format;
-};
-
-DateFormatter::DateFormatter(std::string pattern, std::string locale)
-    : pattern_(std::move(pattern)), locale_(std::move(locale)) {
-    UErrorCode status = U_ZERO_ERROR;
-    auto unicodePattern = icu::UnicodeString::fromUTF8(pattern_);
-    auto format = std::make_unique<icu::SimpleDateFormat>(unicodePattern, icu::Locale(locale_.c_str()), status);
-    if (U_FAILURE(status)) return;
-    format->adoptTimeZone(icu::TimeZone::createTimeZone("UTC"));
-    format->setLenient(false);
-    auto impl = std::make_shared<Impl>();
-    impl->format = std::move(format);
-    impl_ = std::move(impl);
-}
-
-std::optional<Date> DateFormatter::parse(std::string_view text) const {
-    if (!impl_) return std::nullopt;
-    auto unicodeText = icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
-    icu::ParsePosition position(0);
-    UDate millis = impl_->format->parse(unicodeText, position);
-    if (position.getErrorIndex() >= 0 || position.getIndex() != unicodeText.length()) return std::nullopt;
-    return Date{millis / 1000.0};
-}
 
 DateParsingPlan makeDateFormatters(const DateParsingRule& rule) {
     DateParsingPlan plan;
@@ -49,8 +19,6 @@ DateParsingPlan makeDateFormatters(const DateParsingRule& rule) {
 
 namespace {
 
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
-
 // The internet date-time form: the fraction (1 to 9 digits) is read only when
 // `withFraction` is set, and is then required.
 std::optional<Date> parseInternetDate(std::string_view text, bool withFraction) {
@@ -60,7 +28,7 @@ std::optional<Date> parseInternetDate(std::string_view text, bool withFraction) 
     }
     if (!withFraction || text[19] != '.') return std::nullopt;
     std::size_t end = 20;
-    while (end < text.size() && isDigit(text[end])) ++end;
+    while (end < text.size() && text::isASCIIDigit(text[end])) ++end;
     std::size_t digits = end - 20;
     if (digits < 1 || digits > 9) return std::nullopt;
     std::string whole(text.substr(0, 19));
@@ -77,17 +45,17 @@ bool isPlainNumber(std::string_view text) {
     std::size_t i = 0, n = text.size();
     if (i < n && (text[i] == '+' || text[i] == '-')) ++i;
     std::size_t integerDigits = 0, fractionDigits = 0;
-    while (i < n && isDigit(text[i])) ++i, ++integerDigits;
+    while (i < n && text::isASCIIDigit(text[i])) ++i, ++integerDigits;
     if (i < n && text[i] == '.') {
         ++i;
-        while (i < n && isDigit(text[i])) ++i, ++fractionDigits;
+        while (i < n && text::isASCIIDigit(text[i])) ++i, ++fractionDigits;
     }
     if (integerDigits == 0 && fractionDigits == 0) return false;
     if (i < n && (text[i] == 'e' || text[i] == 'E')) {
         ++i;
         if (i < n && (text[i] == '+' || text[i] == '-')) ++i;
         std::size_t exponentDigits = 0;
-        while (i < n && isDigit(text[i])) ++i, ++exponentDigits;
+        while (i < n && text::isASCIIDigit(text[i])) ++i, ++exponentDigits;
         if (exponentDigits == 0) return false;
     }
     return i == n;

@@ -1,13 +1,14 @@
 #include "declarative/DeclarativeExecutionContext.h"
 
 #include "contract/SourceError.h"
+#include "platform/Text.h"
 
 namespace karvel {
 
 namespace {
 
-bool isASCIILetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-bool isASCIIDigit(char c) { return c >= '0' && c <= '9'; }
+using text::isASCIIDigit;
+using text::isASCIILetter;
 
 // ^[a-zA-Z][a-zA-Z0-9_]{0,63}$
 bool isContextKey(std::string_view key) {

@@ -1,8 +1,5 @@
 #include "declarative/ExtractionTransforms.h"
 
-#include <unicode/uchar.h>
-#include <unicode/utf8.h>
-
 #include "contract/SourceError.h"
 #include "declarative/RuleEvaluation.h"
 #include "parsing/MarkupPlainText.h"
@@ -68,21 +65,14 @@ bool hasMapping(const ExtractionTransform& transform) { return transform.mapping
 
 }  // namespace
 
-bool isNumericCodePoint(char32_t c) noexcept {
-    return (U_GET_GC_MASK(static_cast<UChar32>(c)) & U_GC_N_MASK) != 0;
-}
-
 std::optional<std::string> extractNumberText(std::string_view text) {
     std::string result;
     bool separatorTaken = false;
-    const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
-    int32_t length = static_cast<int32_t>(text.size());
-    for (int32_t i = 0; i < length;) {
-        int32_t start = i;
-        UChar32 c;
-        U8_NEXT(bytes, i, length, c);
-        if (c >= 0 && isNumericCodePoint(static_cast<char32_t>(c))) {
-            result.append(text.data() + start, static_cast<std::size_t>(i - start));
+    for (std::size_t i = 0; i < text.size();) {
+        const std::size_t start = i;
+        const char32_t c = text::nextCodePoint(text, i);
+        if (text::isNumber(c)) {
+            result.append(text.substr(start, i - start));
         } else if (c == '.' || c == ',') {
             if (result.empty()) continue;
             if (separatorTaken) break;

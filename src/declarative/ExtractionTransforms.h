@@ -25,7 +25,4 @@ std::optional<std::string> extractNumberText(std::string_view text);
 /// key that normalises to it.
 std::optional<std::string> lookupMapping(std::string_view text, const std::map<std::string, std::string>& mapping);
 
-/// Whether a code point is numeric (Unicode general category N).
-bool isNumericCodePoint(char32_t c) noexcept;
-
 }  // namespace karvel

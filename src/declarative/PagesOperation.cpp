@@ -1,7 +1,5 @@
 #include "declarative/PagesOperation.h"
 
-#include <unicode/utf8.h>
-
 #include "contract/SourceError.h"
 #include "declarative/DeclarativeMangaSource.h"
 #include "declarative/ExtractionTransforms.h"
@@ -41,21 +39,6 @@ std::vector<SourcePage> mapPages(const std::vector<StructuredRecord>& records, c
 
 }  // namespace
 
-std::string decodeUTF8Replacing(std::string_view bytes) {
-    std::string decoded;
-    decoded.reserve(bytes.size());
-    const auto* data = reinterpret_cast<const uint8_t*>(bytes.data());
-    const auto length = static_cast<int32_t>(bytes.size());
-    for (int32_t i = 0; i < length;) {
-        const int32_t start = i;
-        UChar32 c;
-        U8_NEXT(data, i, length, c);  // steps over one maximal invalid subpart
-        if (c < 0) decoded += "\xEF\xBF\xBD";
-        else decoded.append(bytes.data() + start, static_cast<std::size_t>(i - start));
-    }
-    return decoded;
-}
-
 std::vector<SourcePage> runPagesOperation(const DeclarativeMangaSource& source, const std::string& chapterID) {
     const PagesOperationDefinition& operation = source.definition().pages;
     const DeclarativeOperationRun run = source.startRun(OperationValues{{"chapterID", chapterID}}, operation.preflight);
@@ -70,7 +53,7 @@ std::vector<SourcePage> runPagesOperation(const DeclarativeMangaSource& source, 
     if (text::isValidUTF8(response.body)) {
         embedded = EmbeddedJSON::extract(response.body, fallback.marker, maximumEmbeddedJSONBytes);
     } else {
-        embedded = EmbeddedJSON::extract(decodeUTF8Replacing(response.body), fallback.marker, maximumEmbeddedJSONBytes);
+        embedded = EmbeddedJSON::extract(text::replacingInvalidUTF8(response.body), fallback.marker, maximumEmbeddedJSONBytes);
     }
     if (!embedded) return {};
     const StructuredDocument script = source.parser().parse(*embedded, DocumentFormat::json, response.finalURL);

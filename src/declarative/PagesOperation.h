@@ -22,7 +22,4 @@ std::vector<SourcePage> runPagesOperation(const DeclarativeMangaSource& source, 
 /// context or else the source's homepage origin.
 RequestDescriptor imageRequest(const DeclarativeMangaSource& source, const SourcePage& page);
 
-/// The body read as UTF-8, each maximal invalid sequence replaced by U+FFFD.
-std::string decodeUTF8Replacing(std::string_view bytes);
-
 }  // namespace karvel

@@ -36,7 +36,6 @@ bool isRecordsPathValue(std::string_view value) {
     return true;
 }
 
-bool isASCIILetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
 }  // namespace
 
@@ -129,9 +128,9 @@ std::string expandRecordsPath(std::string_view path, const OperationValues& valu
     };
     std::vector<Placeholder> placeholders;
     for (std::size_t i = 0; i < path.size(); ++i) {
-        if (path[i] != '{' || i + 1 >= path.size() || !isASCIILetter(path[i + 1])) continue;
+        if (path[i] != '{' || i + 1 >= path.size() || !text::isASCIILetter(path[i + 1])) continue;
         std::size_t j = i + 2;
-        while (j < path.size() && (isASCIILetter(path[j]) || (path[j] >= '0' && path[j] <= '9') || path[j] == '_')) ++j;
+        while (j < path.size() && (text::isASCIIAlphanumeric(path[j]) || path[j] == '_')) ++j;
         if (j < path.size() && path[j] == '}') {
             placeholders.push_back({i, j + 1, std::string(path.substr(i + 1, j - i - 1))});
             i = j;

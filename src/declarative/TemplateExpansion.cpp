@@ -1,11 +1,9 @@
 #include "declarative/TemplateExpansion.h"
 
-#include <unicode/uchar.h>
-#include <unicode/utf8.h>
-
 #include <vector>
 
 #include "contract/SourceError.h"
+#include "platform/Text.h"
 
 namespace karvel {
 
@@ -13,8 +11,7 @@ namespace {
 
 const char hexDigits[] = "0123456789ABCDEF";
 
-bool isASCIILetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-bool isNameCharacter(char c) { return isASCIILetter(c) || (c >= '0' && c <= '9') || c == '_'; }
+bool isNameCharacter(char c) { return text::isASCIIAlphanumeric(c) || c == '_'; }
 
 void appendEncodedByte(std::string& out, unsigned char byte) {
     out += '%';
@@ -25,17 +22,13 @@ void appendEncodedByte(std::string& out, unsigned char byte) {
 std::string encodeValue(std::string_view text) {
     std::string out;
     out.reserve(text.size());
-    const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
-    int32_t length = static_cast<int32_t>(text.size());
-    for (int32_t i = 0; i < length;) {
-        int32_t start = i;
-        UChar32 c;
-        U8_NEXT(bytes, i, length, c);
-        bool keep = c == '-' || c == '.' || c == '_' || c == '~' ||
-                    (c >= 0 && (U_GET_GC_MASK(c) & (U_GC_L_MASK | U_GC_M_MASK | U_GC_N_MASK)) != 0);
-        if (keep) out.append(text.data() + start, static_cast<std::size_t>(i - start));
+    for (std::size_t i = 0; i < text.size();) {
+        const std::size_t start = i;
+        const char32_t c = text::nextCodePoint(text, i);
+        const bool keep = c == '-' || c == '.' || c == '_' || c == '~' || text::isLetterMarkOrNumber(c);
+        if (keep) out.append(text.substr(start, i - start));
         else
-            for (int32_t k = start; k < i; ++k) appendEncodedByte(out, bytes[k]);
+            for (std::size_t k = start; k < i; ++k) appendEncodedByte(out, static_cast<unsigned char>(text[k]));
     }
     return out;
 }
@@ -48,7 +41,7 @@ struct Placeholder {
 std::vector<Placeholder> findPlaceholders(std::string_view text) {
     std::vector<Placeholder> found;
     for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] != '{' || i + 1 >= text.size() || !isASCIILetter(text[i + 1])) continue;
+        if (text[i] != '{' || i + 1 >= text.size() || !text::isASCIILetter(text[i + 1])) continue;
         std::size_t j = i + 2;
         while (j < text.size() && isNameCharacter(text[j])) ++j;
         if (j < text.size() && text[j] == '}') {
@@ -77,8 +70,7 @@ std::string percentEncodeUnreserved(std::string_view text) {
     std::string out;
     out.reserve(text.size());
     for (unsigned char c : text) {
-        if (isASCIILetter(static_cast<char>(c)) || (c >= '0' && c <= '9') || c == '-' || c == '.' || c == '_' ||
-            c == '~')
+        if (text::isASCIIAlphanumeric(static_cast<char>(c)) || c == '-' || c == '.' || c == '_' || c == '~')
             out += static_cast<char>(c);
         else
             appendEncodedByte(out, c);

@@ -1,7 +1,6 @@
 #include "declarative/TrackerMapping.h"
 
 #include <charconv>
-#include <unicode/utf8.h>
 
 #include "declarative/DateParsing.h"
 #include "declarative/ExtractionTransforms.h"
@@ -13,13 +12,8 @@ namespace karvel {
 namespace {
 
 bool isAllNumeric(std::string_view text) {
-    const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
-    int32_t length = static_cast<int32_t>(text.size());
-    for (int32_t i = 0; i < length;) {
-        UChar32 c;
-        U8_NEXT(bytes, i, length, c);
-        if (c < 0 || !isNumericCodePoint(static_cast<char32_t>(c))) return false;
-    }
+    for (std::size_t i = 0; i < text.size();)
+        if (!text::isNumber(text::nextCodePoint(text, i))) return false;
     return true;
 }
 
@@ -63,15 +57,11 @@ std::optional<SourceLatestChapter> mapLatestChapter(const StructuredRecord& reco
 
 std::optional<double> parseChapterNumber(std::string_view text) {
     std::string kept;
-    const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
-    int32_t length = static_cast<int32_t>(text.size());
-    for (int32_t i = 0; i < length;) {
-        int32_t start = i;
-        UChar32 c;
-        U8_NEXT(bytes, i, length, c);
+    for (std::size_t i = 0; i < text.size();) {
+        const std::size_t start = i;
+        const char32_t c = text::nextCodePoint(text, i);
         if (c == ',' || c == '.') kept += '.';
-        else if (c >= 0 && isNumericCodePoint(static_cast<char32_t>(c)))
-            kept.append(text.data() + start, static_cast<std::size_t>(i - start));
+        else if (text::isNumber(c)) kept.append(text.substr(start, i - start));
     }
     std::size_t points = 0, digits = 0;
     for (char c : kept) {

@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <string>
 
-#include "mihon-migration/LossyUTF8.h"
+#include "platform/Text.h"
 
 namespace karvel {
 
@@ -99,7 +99,7 @@ private:
     }
 
     std::string decoded(std::size_t begin, std::size_t end) const {
-        return mihon::lossyUTF8(text_.substr(begin, end - begin));
+        return text::replacingInvalidUTF8(text_.substr(begin, end - begin));
     }
 
     void identifier() {
@@ -171,7 +171,7 @@ private:
             value_.push_back(static_cast<char>(c));
             ++i;
         }
-        append(KotlinTokenKind::stringLiteral, mihon::lossyUTF8(value_), openingLine);
+        append(KotlinTokenKind::stringLiteral, text::replacingInvalidUTF8(value_), openingLine);
         position_ = i;
     }
 
@@ -199,7 +199,7 @@ private:
             value_.push_back(static_cast<char>(c));
             ++i;
         }
-        append(KotlinTokenKind::stringLiteral, mihon::lossyUTF8(value_), openingLine);
+        append(KotlinTokenKind::stringLiteral, text::replacingInvalidUTF8(value_), openingLine);
         position_ = i;
     }
 

@@ -99,25 +99,14 @@ private:
     std::uint32_t bits_ = 0;
 };
 
-bool isASCII(std::string_view text) {
-    for (unsigned char c : text) {
-        if (c >= 0x80) return false;
-    }
-    return true;
-}
-
-void asciiLowercase(std::string_view text, std::string& out) {
-    out.assign(text);
-    for (auto& c : out) {
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    }
-}
+using text::isASCII;
 
 /// The root-locale lower-case form in its canonical (NFC) composition. ASCII texts
 /// take the short road; they lower-case the same way under ICU.
 void lowercaseKey(std::string_view text, std::string& out) {
     if (isASCII(text)) {
-        asciiLowercase(text, out);
+        out.assign(text);
+        text::asciiLowercaseInPlace(out);
     } else {
         out = text::nfc(text::lowercase(text));
     }

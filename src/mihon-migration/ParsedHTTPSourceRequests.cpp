@@ -57,8 +57,7 @@ void replaceBaseURLTemplates(std::string& text, std::string_view baseURL) {
     replaceAll(text, "$baseUrl", baseURL);
 }
 
-bool isASCIILetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-bool isPlaceholderCharacter(char c) { return isASCIILetter(c) || (c >= '0' && c <= '9') || c == '_'; }
+bool isPlaceholderCharacter(char c) { return text::isASCIIAlphanumeric(c) || c == '_'; }
 
 /// `text` with every placeholder ("{" letter, letters, digits or "_", "}") read as
 /// the word "value", so a URL template can be checked as a URL.
@@ -67,7 +66,7 @@ std::string withPlaceholdersAsWords(std::string_view text) {
     result.reserve(text.size());
     std::size_t i = 0;
     while (i < text.size()) {
-        if (text[i] == '{' && i + 1 < text.size() && isASCIILetter(text[i + 1])) {
+        if (text[i] == '{' && i + 1 < text.size() && text::isASCIILetter(text[i + 1])) {
             std::size_t end = i + 2;
             while (end < text.size() && isPlaceholderCharacter(text[end])) ++end;
             if (end < text.size() && text[end] == '}') {

@@ -11,12 +11,7 @@ namespace karvel::mihon {
 
 namespace {
 
-bool isASCII(std::string_view text) {
-    for (unsigned char c : text) {
-        if (c >= 0x80) return false;
-    }
-    return true;
-}
+using text::isASCII;
 
 // Sorts by key once computed per element, so ICU runs once per text rather than
 // once per comparison. UTF-8 byte order is code point order.

@@ -16,7 +16,7 @@ std::string_view trimWhitespace(std::string_view text) {
     return text;
 }
 
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
+using text::isASCIIDigit;
 
 bool isDateDelimiter(unsigned char c) {
     return c == 0x09 || (c >= 0x20 && c <= 0x2F) || (c >= 0x3B && c <= 0x40) || (c >= 0x5B && c <= 0x60) ||
@@ -28,7 +28,7 @@ std::optional<int> leadingNumber(std::string_view token, std::size_t minimum, st
                                  std::size_t* used = nullptr) {
     std::size_t count = 0;
     int value = 0;
-    while (count < token.size() && isDigit(token[count])) {
+    while (count < token.size() && isASCIIDigit(token[count])) {
         if (count == maximum) return std::nullopt;
         value = value * 10 + (token[count] - '0');
         ++count;
@@ -62,9 +62,7 @@ std::optional<int> readMonth(std::string_view token) {
     static constexpr std::array<std::string_view, 12> months = {"jan", "feb", "mar", "apr", "may", "jun",
                                                                 "jul", "aug", "sep", "oct", "nov", "dec"};
     if (token.size() < 3) return std::nullopt;
-    std::string prefix(token.substr(0, 3));
-    for (char& c : prefix)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+    const std::string prefix = text::asciiLowercase(token.substr(0, 3));
     for (std::size_t i = 0; i < months.size(); ++i)
         if (prefix == months[i]) return static_cast<int>(i) + 1;
     return std::nullopt;
@@ -100,16 +98,7 @@ bool domainMatches(std::string_view host, std::string_view domain) {
     return host.size() > domain.size() && host.ends_with(domain) && host[host.size() - domain.size() - 1] == '.';
 }
 
-bool equalsIgnoringCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        char x = a[i], y = b[i];
-        if (x >= 'A' && x <= 'Z') x = static_cast<char>(x + 32);
-        if (y >= 'A' && y <= 'Z') y = static_cast<char>(y + 32);
-        if (x != y) return false;
-    }
-    return true;
-}
+using text::equalsIgnoringASCIICase;
 
 }  // namespace
 
@@ -163,23 +152,23 @@ std::optional<HTTPCookie> HTTPCookie::parse(std::string_view setCookie, const UR
         std::string_view name = trimWhitespace(attribute.substr(0, split));
         std::string_view value = split == std::string_view::npos ? std::string_view() : trimWhitespace(attribute.substr(split + 1));
         // A later attribute of the same name replaces an earlier one.
-        if (equalsIgnoringCase(name, "Expires")) {
+        if (equalsIgnoringASCIICase(name, "Expires")) {
             if (auto date = parseCookieDate(value)) expires = date;
-        } else if (equalsIgnoringCase(name, "Max-Age")) {
-            if (value.empty() || !(isDigit(value.front()) || value.front() == '-')) continue;
+        } else if (equalsIgnoringASCIICase(name, "Max-Age")) {
+            if (value.empty() || !(isASCIIDigit(value.front()) || value.front() == '-')) continue;
             bool digits = true;
-            for (std::size_t i = 1; i < value.size(); ++i) digits = digits && isDigit(value[i]);
+            for (std::size_t i = 1; i < value.size(); ++i) digits = digits && isASCIIDigit(value[i]);
             if (!digits || value == "-") continue;
             bool negative = value.front() == '-';
             double delta = 0;
             for (char c : value.substr(negative ? 1 : 0)) delta = delta * 10 + (c - '0');
             if (negative) delta = -delta;
             maxAge = delta <= 0 ? Date{std::numeric_limits<double>::lowest()} : Date{now.secondsSince1970 + delta};
-        } else if (equalsIgnoringCase(name, "Domain")) {
+        } else if (equalsIgnoringASCIICase(name, "Domain")) {
             if (!value.empty()) domain = std::string(value);
-        } else if (equalsIgnoringCase(name, "Path")) {
+        } else if (equalsIgnoringASCIICase(name, "Path")) {
             path = !value.empty() && value.front() == '/' ? std::string(value) : defaultPath(responseURL);
-        } else if (equalsIgnoringCase(name, "Secure")) {
+        } else if (equalsIgnoringASCIICase(name, "Secure")) {
             cookie.secure = true;
         }
     }

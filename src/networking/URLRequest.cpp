@@ -2,11 +2,11 @@
 
 #include <algorithm>
 
+#include "platform/Text.h"
+
 namespace karvel {
 
 namespace {
-
-char lowerASCII(char c) noexcept { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + ('a' - 'A')) : c; }
 
 template <class Fields>
 auto findField(Fields& fields, std::string_view name) {
@@ -17,8 +17,7 @@ auto findField(Fields& fields, std::string_view name) {
 }  // namespace
 
 bool headerNamesEqual(std::string_view a, std::string_view b) noexcept {
-    return a.size() == b.size() &&
-           std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return lowerASCII(x) == lowerASCII(y); });
+    return text::equalsIgnoringASCIICase(a, b);
 }
 
 std::optional<std::string> URLRequest::value(std::string_view name) const {

@@ -22,8 +22,9 @@ JSONValue JSONPathValue::toJSON() const {
 
 namespace {
 
-bool isASCIILetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-bool isASCIIDigit(char c) { return c >= '0' && c <= '9'; }
+using text::isASCII;
+using text::isASCIIDigit;
+using text::isASCIILetter;
 
 bool isMaxField(std::string_view field) {
     if (field.empty() || field.size() > 64 || !isASCIILetter(field.front())) return false;
@@ -85,10 +86,6 @@ const JSONValue* member(const JSONValue& value, std::string_view key) {
         if (auto index = arrayIndex(key, elements.size())) return &elements[*index];
     }
     return nullptr;
-}
-
-bool isASCII(std::string_view text) {
-    return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
 }
 
 const JSONValue* smallestKeyMember(const JSONValue::Object& members) {

@@ -126,7 +126,7 @@ bool isIdentifierByte(char c) noexcept {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_' ||
            u >= 0x80;
 }
-char asciiLower(char c) noexcept { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; }
+using text::asciiLower;
 
 std::string_view trimSpaces(std::string_view s) noexcept {
     while (!s.empty() && isSpace(s.front())) s.remove_prefix(1);
@@ -134,11 +134,7 @@ std::string_view trimSpaces(std::string_view s) noexcept {
     return s;
 }
 
-bool isASCII(std::string_view s) noexcept {
-    for (char c : s)
-        if (static_cast<unsigned char>(c) >= 0x80) return false;
-    return true;
-}
+using text::isASCII;
 
 // Lower-cases `s` into `buffer` when needed; returns the lower-case text.
 std::string_view lowered(std::string_view s, std::string& buffer) {

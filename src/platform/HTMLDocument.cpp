@@ -39,9 +39,7 @@ namespace {
 bool hasAbsolutePrefix(std::string_view name) noexcept {
     if (name.size() < 4 || name[3] != ':') return false;
     for (int i = 0; i < 3; ++i) {
-        char c = name[i];
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
-        if (c != "abs"[i]) return false;
+        if (text::asciiLower(name[i]) != "abs"[i]) return false;
     }
     return true;
 }

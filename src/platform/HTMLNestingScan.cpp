@@ -10,6 +10,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/Text.h"
+
 namespace karvel {
 
 namespace {
@@ -1639,8 +1641,8 @@ private:
 };
 
 bool isSpace(char c) noexcept { return c == ' ' || c == '\t' || c == '\n' || c == '\f' || c == '\r'; }
-bool isASCIILetter(char c) noexcept { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-char lower(char c) noexcept { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; }
+using text::isASCIILetter;
+constexpr auto lower = text::asciiLower;
 
 class NestingScanner {
 public:

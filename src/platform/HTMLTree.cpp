@@ -524,10 +524,7 @@ void HTMLTree::buildIndex(const void* documentNode) {
             GumboStringPiece piece = source.original_tag;
             gumbo_tag_from_original_text(&piece);
             auto* name = static_cast<char*>(arena_->allocate(piece.length + 1));
-            for (std::size_t i = 0; i < piece.length; ++i) {
-                char c = piece.data[i];
-                name[i] = c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c;
-            }
+            for (std::size_t i = 0; i < piece.length; ++i) name[i] = text::asciiLower(piece.data[i]);
             element.tag = GUMBO_TAG_UNKNOWN;
             element.name = std::string_view(name, piece.length);
             element.flags = flagsForName(element.name);
@@ -567,17 +564,8 @@ void HTMLTree::buildIndex(const void* documentNode) {
 }
 
 const Attribute* HTMLTree::findAttribute(std::uint32_t index, std::string_view name) const noexcept {
-    for (const Attribute& attribute : attributes(index)) {
-        if (attribute.name.size() != name.size()) continue;
-        bool same = true;
-        for (std::size_t i = 0; i < name.size() && same; ++i) {
-            char a = attribute.name[i], b = name[i];
-            if (a >= 'A' && a <= 'Z') a = static_cast<char>(a + 32);
-            if (b >= 'A' && b <= 'Z') b = static_cast<char>(b + 32);
-            same = a == b;
-        }
-        if (same) return &attribute;
-    }
+    for (const Attribute& attribute : attributes(index))
+        if (text::equalsIgnoringASCIICase(attribute.name, name)) return &attribute;
     return nullptr;
 }
 

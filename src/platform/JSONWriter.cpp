@@ -4,12 +4,14 @@
 #include <charconv>
 #include <cmath>
 
+#include "platform/Text.h"
+
 namespace karvel {
 
 namespace {
 
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
-char foldASCII(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }
+using text::isASCIIDigit;
+using text::asciiLower;
 
 void writeString(std::string& out, std::string_view text, bool unescapedSlashes) {
     out += '"';
@@ -148,14 +150,14 @@ std::string JSONEncodingError::description() const {
 int compareJSONKeys(std::string_view a, std::string_view b) noexcept {
     std::size_t i = 0, j = 0;
     while (i < a.size() && j < b.size()) {
-        if (isDigit(a[i]) && isDigit(b[j])) {
+        if (isASCIIDigit(a[i]) && isASCIIDigit(b[j])) {
             // Compare digit runs by value: skip leading zeros, then length, then digits.
             std::size_t si = i, sj = j;
             while (si < a.size() && a[si] == '0') ++si;
             while (sj < b.size() && b[sj] == '0') ++sj;
             std::size_t ei = si, ej = sj;
-            while (ei < a.size() && isDigit(a[ei])) ++ei;
-            while (ej < b.size() && isDigit(b[ej])) ++ej;
+            while (ei < a.size() && isASCIIDigit(a[ei])) ++ei;
+            while (ej < b.size() && isASCIIDigit(b[ej])) ++ej;
             if (ei - si != ej - sj) return (ei - si) < (ej - sj) ? -1 : 1;
             for (std::size_t k = 0; k < ei - si; ++k)
                 if (a[si + k] != b[sj + k]) return a[si + k] < b[sj + k] ? -1 : 1;
@@ -163,7 +165,7 @@ int compareJSONKeys(std::string_view a, std::string_view b) noexcept {
             j = ej;
             continue;
         }
-        char ca = foldASCII(a[i]), cb = foldASCII(b[j]);
+        char ca = asciiLower(a[i]), cb = asciiLower(b[j]);
         if (ca != cb) return static_cast<unsigned char>(ca) < static_cast<unsigned char>(cb) ? -1 : 1;
         ++i;
         ++j;

@@ -1,32 +1,17 @@
 #include "platform/Text.h"
 
+#include <unicode/brkiter.h>
+#include <unicode/bytestream.h>
+#include <unicode/edits.h>
 #include <unicode/locid.h>
 #include <unicode/normalizer2.h>
 #include <unicode/uchar.h>
 #include <unicode/unistr.h>
+#include <unicode/utext.h>
 
 namespace karvel::text {
 
 namespace {
-
-// Decodes one UTF-8 scalar at `i` (assumed well formed enough to advance); returns
-// U+FFFD and one byte for a broken sequence.
-char32_t decodeAt(std::string_view s, std::size_t i, std::size_t& length) noexcept {
-    auto c = static_cast<unsigned char>(s[i]);
-    if (c < 0x80) {
-        length = 1;
-        return c;
-    }
-    int count = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 0;
-    if (count == 0 || i + count > s.size()) {
-        length = 1;
-        return 0xFFFD;
-    }
-    char32_t value = c & (0xFF >> (count + 1));
-    for (int k = 1; k < count; ++k) value = (value << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
-    length = static_cast<std::size_t>(count);
-    return value;
-}
 
 bool isTrimmed(char32_t c) noexcept {
     if ((c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85) return true;
@@ -50,12 +35,6 @@ std::string utf8(const icu::UnicodeString& text) {
     std::string out;
     text.toUTF8String(out);
     return out;
-}
-
-bool isASCII(std::string_view text) noexcept {
-    for (unsigned char c : text)
-        if (c >= 0x80) return false;
-    return true;
 }
 
 const icu::Normalizer2& nfcInstance() {
@@ -95,15 +74,16 @@ bool isValidUTF8(std::string_view bytes) noexcept {
 std::string_view trimView(std::string_view text) noexcept {
     std::size_t begin = 0, end = text.size();
     while (begin < end) {
-        std::size_t length;
-        if (!isTrimmed(decodeAt(text, begin, length))) break;
-        begin += length;
+        std::size_t next = begin;
+        if (!isTrimmed(nextCodePoint(text, next))) break;
+        begin = next;
     }
     while (end > begin) {
-        std::size_t length = previousLength(text, end);
-        std::size_t ignored;
-        if (!isTrimmed(decodeAt(text, end - length, ignored))) break;
-        end -= length;
+        std::size_t start = end - previousLength(text, end);
+        std::size_t next = start;
+        // A broken sequence is never space, whatever its bits would spell.
+        if (!isTrimmed(nextCodePoint(text, next)) || next != end) break;
+        end = start;
     }
     return text.substr(begin, end - begin);
 }
@@ -125,9 +105,126 @@ std::string uppercase(std::string_view text) {
 
 std::string asciiLowercase(std::string_view text) {
     std::string out(text);
-    for (auto& c : out)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+    asciiLowercaseInPlace(out);
     return out;
+}
+
+void asciiLowercaseInPlace(std::string& text) noexcept {
+    for (auto& c : text) c = asciiLower(c);
+}
+
+bool equalsIgnoringASCIICase(std::string_view a, std::string_view b) noexcept {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (asciiLower(a[i]) != asciiLower(b[i])) return false;
+    return true;
+}
+
+char32_t nextCodePoint(std::string_view text, std::size_t& offset) noexcept {
+    const auto lead = static_cast<unsigned char>(text[offset++]);
+    if (lead < 0x80) return lead;
+    // The allowed range of the second byte and the number of continuation bytes
+    // (the well-formed sequences of the Unicode standard).
+    unsigned char low = 0x80, high = 0xBF;
+    int continuation;
+    char32_t value;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        continuation = 1, value = lead & 0x1F;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        continuation = 2, value = lead & 0x0F;
+        if (lead == 0xE0) low = 0xA0;
+        else if (lead == 0xED) high = 0x9F;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        continuation = 3, value = lead & 0x07;
+        if (lead == 0xF0) low = 0x90;
+        else if (lead == 0xF4) high = 0x8F;
+    } else {
+        return invalidCodePoint;
+    }
+    for (int taken = 0; taken < continuation; ++taken) {
+        if (offset >= text.size()) return invalidCodePoint;
+        const auto c = static_cast<unsigned char>(text[offset]);
+        if (c < (taken == 0 ? low : 0x80) || c > (taken == 0 ? high : 0xBF)) return invalidCodePoint;
+        value = (value << 6) | (c & 0x3F);
+        ++offset;
+    }
+    return value;
+}
+
+void appendReplacingInvalidUTF8(std::string& out, std::string_view bytes) {
+    if (isASCII(bytes)) {
+        out.append(bytes);
+        return;
+    }
+    out.reserve(out.size() + bytes.size());
+    std::size_t i = 0;
+    while (i < bytes.size()) {
+        const std::size_t start = i;
+        if (nextCodePoint(bytes, i) == invalidCodePoint) out.append("\xEF\xBF\xBD");
+        else out.append(bytes.substr(start, i - start));
+    }
+}
+
+std::string replacingInvalidUTF8(std::string_view bytes) {
+    std::string out;
+    appendReplacingInvalidUTF8(out, bytes);
+    return out;
+}
+
+bool isNumber(char32_t c) noexcept {
+    return c <= 0x10FFFF && (U_GET_GC_MASK(static_cast<UChar32>(c)) & U_GC_N_MASK) != 0;
+}
+
+bool isLetterMarkOrNumber(char32_t c) noexcept {
+    return c <= 0x10FFFF &&
+           (U_GET_GC_MASK(static_cast<UChar32>(c)) & (U_GC_L_MASK | U_GC_M_MASK | U_GC_N_MASK)) != 0;
+}
+
+bool isWhiteSpace(char32_t c) noexcept { return c <= 0x10FFFF && u_isUWhiteSpace(static_cast<UChar32>(c)); }
+
+struct GraphemeWalk::Iterator {
+    UText* text = nullptr;
+    std::unique_ptr<icu::BreakIterator> breaks;
+    ~Iterator() {
+        if (text) utext_close(text);
+    }
+};
+
+GraphemeWalk::GraphemeWalk(std::string_view text) : text_(text) {}
+GraphemeWalk::~GraphemeWalk() = default;
+
+bool GraphemeWalk::ready() {
+    if (iterator_) return true;
+    if (failed_) return false;
+    auto iterator = std::make_unique<Iterator>();
+    UErrorCode status = U_ZERO_ERROR;
+    iterator->text = utext_openUTF8(nullptr, text_.data(), static_cast<int64_t>(text_.size()), &status);
+    iterator->breaks.reset(icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
+    if (U_SUCCESS(status) && iterator->breaks) iterator->breaks->setText(iterator->text, status);
+    if (U_FAILURE(status) || !iterator->breaks) {
+        failed_ = true;
+        return false;
+    }
+    iterator_ = std::move(iterator);
+    return true;
+}
+
+std::size_t GraphemeWalk::next(std::size_t position) {
+    // ASCII followed by ASCII is always a boundary (CR LF aside, which callers
+    // treat alike either way).
+    const auto byte = static_cast<unsigned char>(text_[position]);
+    if (byte < 0x80 && (position + 1 == text_.size() || static_cast<unsigned char>(text_[position + 1]) < 0x80))
+        return position + 1;
+    if (!ready()) return position + 1;
+    const auto end = iterator_->breaks->following(static_cast<int32_t>(position));
+    return end == icu::BreakIterator::DONE ? text_.size() : static_cast<std::size_t>(end);
+}
+
+std::size_t GraphemeWalk::boundaryAtOrBefore(std::size_t position) {
+    if (position == 0 || position >= text_.size() || !ready()) return position;
+    if (iterator_->breaks->isBoundary(static_cast<int32_t>(position))) return position;
+    const auto before = iterator_->breaks->preceding(static_cast<int32_t>(position));
+    return before == icu::BreakIterator::DONE ? 0 : static_cast<std::size_t>(before);
 }
 
 std::string nfc(std::string_view text) {
@@ -148,6 +245,33 @@ int compareCanonical(std::string_view a, std::string_view b) {
     // UTF-8 byte order is code point order.
     int result = (isASCII(a) && isASCII(b)) ? a.compare(b) : nfc(a).compare(nfc(b));
     return result < 0 ? -1 : result > 0 ? 1 : 0;
+}
+
+std::optional<std::size_t> canonicalFindEnd(std::string_view text, std::string_view part) {
+    const std::string nfcPart = nfc(part);
+    if (nfcPart.empty()) return std::nullopt;
+    UErrorCode status = U_ZERO_ERROR;
+    const icu::Normalizer2& normalizer = nfcInstance();
+    const bool normalized =
+        isASCII(text) || (normalizer.isNormalizedUTF8(text, status) && U_SUCCESS(status));
+    if (normalized) {
+        const auto found = text.find(nfcPart);
+        if (found == std::string_view::npos) return std::nullopt;
+        return found + nfcPart.size();
+    }
+    // Search the NFC form and map the match end back into the original text.
+    std::string composed;
+    icu::StringByteSink<std::string> sink(&composed);
+    icu::Edits edits;
+    status = U_ZERO_ERROR;
+    normalizer.normalizeUTF8(0, text, sink, &edits, status);
+    if (U_FAILURE(status)) return std::nullopt;
+    const auto found = composed.find(nfcPart);
+    if (found == std::string::npos) return std::nullopt;
+    auto iterator = edits.getFineIterator();
+    const auto end = iterator.sourceIndexFromDestinationIndex(static_cast<int32_t>(found + nfcPart.size()), status);
+    if (U_FAILURE(status)) return std::nullopt;
+    return static_cast<std::size_t>(end);
 }
 
 std::string foldDiacritics(std::string_view text) {

@@ -1,10 +1,81 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
 namespace karvel::text {
+
+// ---- ASCII, byte by byte ----
+
+constexpr bool isASCIILetter(char c) noexcept { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+constexpr bool isASCIIDigit(char c) noexcept { return c >= '0' && c <= '9'; }
+constexpr bool isASCIIAlphanumeric(char c) noexcept { return isASCIILetter(c) || isASCIIDigit(c); }
+constexpr char asciiLower(char c) noexcept { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + ('a' - 'A')) : c; }
+
+/// Whether every byte is below 0x80; the fast path of every Unicode-aware helper.
+constexpr bool isASCII(std::string_view text) noexcept {
+    for (char c : text)
+        if (static_cast<unsigned char>(c) >= 0x80) return false;
+    return true;
+}
+
+/// ASCII-only lower-casing (A–Z), other bytes untouched.
+std::string asciiLowercase(std::string_view text);
+void asciiLowercaseInPlace(std::string& text) noexcept;
+/// Equal bytes once A–Z are lower-cased.
+bool equalsIgnoringASCIICase(std::string_view a, std::string_view b) noexcept;
+
+// ---- Walking UTF-8 ----
+
+/// What `nextCodePoint` yields for an ill-formed subsequence.
+inline constexpr char32_t invalidCodePoint = 0xFFFFFFFF;
+
+/// The scalar at `offset`, with `offset` moved past it. An ill-formed
+/// subsequence (its maximal subpart, as ICU's converters count it) is stepped
+/// over as one unit and yields `invalidCodePoint`. `offset` must be before the end.
+char32_t nextCodePoint(std::string_view text, std::size_t& offset) noexcept;
+
+/// Appends `bytes` to `out` as UTF-8, each ill-formed subsequence (maximal
+/// subpart) replaced by U+FFFD. The one lossy decoder of the program.
+void appendReplacingInvalidUTF8(std::string& out, std::string_view bytes);
+/// `bytes` decoded as `appendReplacingInvalidUTF8` does.
+std::string replacingInvalidUTF8(std::string_view bytes);
+
+/// Unicode general category N (Nd, Nl, No).
+bool isNumber(char32_t c) noexcept;
+/// Unicode general categories L, M or N.
+bool isLetterMarkOrNumber(char32_t c) noexcept;
+/// The Unicode White_Space property.
+bool isWhiteSpace(char32_t c) noexcept;
+
+/// Extended grapheme clusters of a UTF-8 text. The walk holds a view: the text
+/// must outlive it. A run of ASCII never asks the Unicode library, so plain
+/// text costs no more than a byte loop.
+class GraphemeWalk {
+public:
+    explicit GraphemeWalk(std::string_view text);
+    ~GraphemeWalk();
+    GraphemeWalk(const GraphemeWalk&) = delete;
+    GraphemeWalk& operator=(const GraphemeWalk&) = delete;
+
+    /// The end of the cluster that starts at `position` (before the end).
+    std::size_t next(std::size_t position);
+    /// `position` itself when it is a boundary, else the boundary before it.
+    std::size_t boundaryAtOrBefore(std::size_t position);
+
+private:
+    struct Iterator;
+    bool ready();
+
+    std::string_view text_;
+    std::unique_ptr<Iterator> iterator_;
+    bool failed_ = false;
+};
+
+// ---- Unicode text ----
 
 /// Whether the bytes are well-formed UTF-8 (no overlong forms, surrogates or
 /// values above U+10FFFF).
@@ -19,15 +90,15 @@ std::string_view trimView(std::string_view text) noexcept;
 std::string lowercase(std::string_view text);
 /// Full upper-case mapping of the root locale.
 std::string uppercase(std::string_view text);
-/// ASCII-only lower-casing (A–Z), other bytes untouched.
-std::string asciiLowercase(std::string_view text);
-
 /// Canonical composition (NFC).
 std::string nfc(std::string_view text);
 /// Whether two texts are canonically equivalent (equal after NFC).
 bool canonicallyEqual(std::string_view a, std::string_view b);
 /// Orders texts by the code points of their NFC forms. Returns <0, 0, >0.
 int compareCanonical(std::string_view a, std::string_view b);
+/// The byte offset in `text` just after the first occurrence of `part`, where
+/// canonically equivalent sequences match; nothing when absent or `part` is empty.
+std::optional<std::size_t> canonicalFindEnd(std::string_view text, std::string_view part);
 
 /// Diacritic folding without a locale: NFD, then every nonspacing mark (Mn) dropped.
 std::string foldDiacritics(std::string_view text);

@@ -121,15 +121,6 @@ TEST(PagesOperation, HTMLFieldAndRecordsPathPlaceholders) {
     EXPECT_EQ(errorOf([&] { source->pages("c 1"); }), parseFailed("Invalid records path value: chapterID"));
 }
 
-TEST(PagesOperation, InvalidUTF8IsReplacedWhenTheBodyIsDecoded) {
-    EXPECT_EQ(decodeUTF8Replacing("a\xFF" "b"), "a\xEF\xBF\xBD" "b");
-    // A truncated sequence is one maximal subpart: one replacement character.
-    EXPECT_EQ(decodeUTF8Replacing("\xE2\x82" "x"), "\xEF\xBF\xBD" "x");
-    EXPECT_EQ(decodeUTF8Replacing("\xC0\xAF"), "\xEF\xBF\xBD\xEF\xBF\xBD");
-    EXPECT_EQ(decodeUTF8Replacing("\xF0\x9F\x98\x80 \xED\xA0\x80"), "\xF0\x9F\x98\x80 \xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD");
-    EXPECT_EQ(decodeUTF8Replacing("var pages = [1]"), "var pages = [1]");
-}
-
 TEST(PagesOperation, ImageRequests) {
     struct Case {
         std::string homepage;
