@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <functional>
 #include <string>
 
@@ -177,11 +176,11 @@ TEST(OperationDefinitions, DefaultsAndOptionalPieces) {
 
 TEST(OperationDefinitions, LargeMapsDecodeInLinearTime) {
     // A definition of a few megabytes holds hundreds of thousands of map entries;
-    // looking each one up again by key would take minutes.
-    const std::size_t entries = 100000;
+    // looking each one up again by key would take minutes here, which the
+    // per-test timeout catches. The decoding speed itself is in the benchmarks.
+    const std::size_t entries = 300000;
     std::string members;
     for (std::size_t i = 0; i < entries; ++i) members += (i ? ",\"k" : "\"k") + std::to_string(i) + "\":{}";
-    const auto start = std::chrono::steady_clock::now();
     auto step = decodeRecord<RequestStepDefinition>(R"({"id":"s","endpoint":{},"format":"json","extract":{)" +
                                                     members + "}}");
     EXPECT_EQ(step.extract.size(), entries);
@@ -189,7 +188,6 @@ TEST(OperationDefinitions, LargeMapsDecodeInLinearTime) {
     for (std::size_t i = 0; i < entries; ++i) texts += (i ? ",\"k" : "\"k") + std::to_string(i) + "\":\"v\"";
     auto endpoint = decodeRecord<EndpointTemplate>(R"({"headers":{)" + texts + "}}");
     EXPECT_EQ(endpoint.headers.size(), entries);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(6));
 
     // A fault among many entries still names its path.
     struct Case {

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <string>
 
 #include "contract/SourceError.h"
@@ -93,8 +92,8 @@ TEST(DocumentParserTests, JSONBodies) {
 }
 
 TEST(DocumentParserTests, HugeJSONBodiesFailFastWithoutATree) {
-    // Building a tree of millions of nested arrays would take far longer than
-    // this bound, which leaves room for a loaded machine.
+    // The refusal comes before any tree of millions of nested arrays is built;
+    // building one would exhaust the stack or run past the per-test timeout.
     const std::size_t half = 4 * 1024 * 1024;
     struct Case {
         std::string body;
@@ -103,11 +102,7 @@ TEST(DocumentParserTests, HugeJSONBodiesFailFastWithoutATree) {
         {std::string(2 * half, '['), unableToParse("json")},
         {std::string(half, '[') + std::string(half, ']'), tooDeep},
     };
-    for (const auto& c : cases) {
-        const auto start = std::chrono::steady_clock::now();
-        EXPECT_EQ(outcome(c.body, DocumentFormat::json), c.expected);
-        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
-    }
+    for (const auto& c : cases) EXPECT_EQ(outcome(c.body, DocumentFormat::json), c.expected);
 }
 
 TEST(DocumentParserTests, HTMLBodiesMustBeUTF8) {

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <string>
 
 #include "parsing/ExtractionRule.h"
@@ -144,13 +143,12 @@ TEST(ExtractionTransformTests, Coding) {
 
 TEST(ExtractionTransformTests, LargeMappingsDecodeInLinearTime) {
     // A definition of a few megabytes holds hundreds of thousands of entries;
-    // looking each one up again by key would take minutes.
-    const std::size_t entries = 100000;
+    // looking each one up again by key would take minutes here, which the
+    // per-test timeout catches. The decoding speed itself is in the benchmarks.
+    const std::size_t entries = 300000;
     std::string text = R"({"kind":"mapValue","mapping":{)";
     for (std::size_t i = 0; i < entries; ++i) text += (i ? ",\"k" : "\"k") + std::to_string(i) + "\":\"v\"";
-    const auto start = std::chrono::steady_clock::now();
     const auto transform = decodeTransform(text + "}}");
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(4));
     ASSERT_TRUE(transform.mapping);
     EXPECT_EQ(transform.mapping->size(), entries);
     EXPECT_EQ(failure([&] { decodeTransform(text + R"(,"bad":1}})"); }),
