@@ -332,7 +332,7 @@ int main(int argc, char** argv) {
     MihonCorpusReport report;
     for (int round = 0; round < rounds; ++round) {
         std::vector<MihonCorpusGroup> groups;
-        walk = std::min(walk, milliseconds([&] { groups = cli::loadCorpus(root.string(), cli::CorpusTheme::any); }));
+        walk = std::min(walk, milliseconds([&] { groups = cli::loadCorpus(systemFileSystem(), root.string(), cli::CorpusTheme::any); }));
         survey = std::min(survey, milliseconds([&] { report = MihonCorpusAnalyzer().analyze(groups, "bench"); }));
         std::string text;
         printing = std::min(printing, milliseconds([&] { text = cli::formatJSONDocument(report.toJSON()); }));

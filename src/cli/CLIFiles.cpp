@@ -1,13 +1,12 @@
 #include "cli/CLIFiles.h"
 
 #include "cli/CLIError.h"
-#include "platform/Files.h"
 
 namespace karvel::cli {
 
-std::string readRegularFile(const std::string& path, std::int64_t maximumBytes) {
+std::string readInputFile(FileSystem& fileSystem, const std::string& path, std::int64_t maximumBytes) {
     try {
-        return karvel::readRegularFile(path, maximumBytes);
+        return fileSystem.readRegularFile(path, maximumBytes);
     } catch (const FileError& error) {
         switch (error.kind()) {
         case FileError::Kind::notRegularFile:
@@ -20,9 +19,10 @@ std::string readRegularFile(const std::string& path, std::int64_t maximumBytes) 
     }
 }
 
-void writeNewFile(const std::string& path, std::string_view bytes, bool ownerOnly) {
+void writeOutputFile(FileSystem& fileSystem, const std::string& path, std::string_view bytes,
+                     bool ownerOnly) {
     try {
-        karvel::writeNewFile(path, bytes, ownerOnly);
+        fileSystem.writeNewFile(path, bytes, ownerOnly);
     } catch (const FileError& error) {
         switch (error.kind()) {
         case FileError::Kind::alreadyExists:

@@ -1,22 +1,17 @@
 #include "cli/CorpusWalk.h"
 
-#include <dirent.h>
-#include <fcntl.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstddef>
 #include <numeric>
 #include <optional>
 #include <stdexcept>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "cli/CLIError.h"
 #include "cli/CLIFiles.h"
 #include "cli/SourceInputs.h"
 #include "mihon-migration/TextOrdering.h"
-#include "platform/Files.h"
+#include "platform/FileSystem.h"
 #include "platform/Text.h"
 
 namespace karvel::cli {
@@ -28,17 +23,9 @@ constexpr std::size_t maximumEntriesPerExtension = 20'000;
 
 /// The root as an absolute directory path with "." and ".." segments resolved by
 /// text alone; no link is looked at.
-std::string normalizedRoot(const std::string& root) {
+std::string normalizedRoot(FileSystem& fileSystem, const std::string& root) {
     std::string absolute = root;
-    if (absolute.empty() || absolute.front() != '/') {
-        std::string directory(4096, '\0');
-        while (::getcwd(directory.data(), directory.size()) == nullptr) {
-            if (errno != ERANGE) throw FileError(FileError::Kind::system, ".", errno);
-            directory.resize(directory.size() * 2);
-        }
-        directory.resize(directory.find('\0'));
-        absolute = joinPath(directory, root);
-    }
+    if (absolute.empty() || absolute.front() != '/') absolute = joinPath(fileSystem.currentDirectory(), root);
     std::vector<std::string_view> segments;
     std::string_view rest = absolute;
     while (!rest.empty()) {
@@ -80,106 +67,48 @@ bool isKotlinSourceName(std::string_view name) {
     return name.size() > 3 && name.substr(name.size() - 3) == ".kt";
 }
 
-enum class EntryKind { regular, directory, link, other };
-
-struct DirectoryEntry {
-    std::string name;
-    EntryKind kind;
-};
-
-/// An open directory, read once. Kinds come from the listing itself where the file
-/// system gives them, so a walk of thousands of files makes no stat call per entry;
-/// names are looked up relative to the directory, never through the whole path.
-class Directory {
-public:
-    /// Opens `name` inside `parent` (or the path `name` when `parent` is AT_FDCWD)
-    /// without following a final link. Throws the platform's error.
-    Directory(int parent, const std::string& name, const std::string& path) {
-        const int descriptor = ::openat(parent, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-        if (descriptor < 0) throw FileError(FileError::Kind::system, path, errno);
-        directory_ = ::fdopendir(descriptor);
-        if (directory_ == nullptr) {
-            const int error = errno;
-            ::close(descriptor);
-            throw FileError(FileError::Kind::system, path, error);
-        }
-    }
-    ~Directory() { ::closedir(directory_); }
-    Directory(const Directory&) = delete;
-    Directory& operator=(const Directory&) = delete;
-
-    int descriptor() const { return ::dirfd(directory_); }
-
-    /// The visible entries (names not beginning with "."), in no particular order.
-    /// An entry whose kind cannot be told is left out.
-    std::vector<DirectoryEntry> visibleEntries(const std::string& path) const {
-        std::vector<DirectoryEntry> entries;
-        errno = 0;
-        while (const dirent* entry = ::readdir(directory_)) {
-            const std::string_view name = entry->d_name;
-            if (name.empty() || name.front() == '.') continue;
-            EntryKind kind = EntryKind::other;
-            switch (entry->d_type) {
-            case DT_REG: kind = EntryKind::regular; break;
-            case DT_DIR: kind = EntryKind::directory; break;
-            case DT_LNK: kind = EntryKind::link; break;
-            case DT_UNKNOWN: {
-                struct stat status {};
-                if (::fstatat(descriptor(), entry->d_name, &status, AT_SYMLINK_NOFOLLOW) != 0) continue;
-                kind = S_ISREG(status.st_mode)   ? EntryKind::regular
-                       : S_ISDIR(status.st_mode) ? EntryKind::directory
-                       : S_ISLNK(status.st_mode) ? EntryKind::link
-                                                 : EntryKind::other;
-                break;
-            }
-            default: break;
-            }
-            entries.push_back({std::string(name), kind});
-            errno = 0;
-        }
-        if (errno != 0) throw FileError(FileError::Kind::system, path, errno);
-        return entries;
-    }
-
-private:
-    DIR* directory_ = nullptr;
-};
-
-/// Adds the absolute paths of the regular `.kt` files below `directory` to `paths`,
-/// skipping hidden entries and never entering a link; counts every entry met.
-void collectKotlinSources(const Directory& directory, const std::string& path, std::size_t& entryCount,
+/// Adds the absolute paths of the regular `.kt` files among `entries` (those of
+/// the directory `path`) and below them to `paths`, skipping hidden entries and
+/// never entering a link; counts every entry met.
+void collectKotlinSources(FileSystem& fileSystem, const std::string& path,
+                          const std::vector<DirectoryEntry>& entries, std::size_t& entryCount,
                           std::vector<std::string>& paths) {
-    for (auto& entry : directory.visibleEntries(path)) {
+    for (const auto& entry : entries) {
         if (++entryCount > maximumEntriesPerExtension) throw CLIError::invalidCorpus();
         if (!text::isValidUTF8(entry.name)) throw CLIError::invalidCorpus();
-        if (entry.kind == EntryKind::directory) {
+        if (entry.kind == FileKind::directory) {
             const std::string child = joinPath(path, entry.name);
-            collectKotlinSources(Directory(directory.descriptor(), entry.name, child), child, entryCount, paths);
-        } else if (entry.kind == EntryKind::regular && isKotlinSourceName(entry.name)) {
+            collectKotlinSources(fileSystem, child, fileSystem.list(child), entryCount, paths);
+        } else if (entry.kind == FileKind::regular && isKotlinSourceName(entry.name)) {
             paths.push_back(joinPath(path, entry.name));
         }
         // Links are not followed; other kinds are not sources.
     }
 }
 
-/// The sorted names of the visible subdirectories, links left out.
-std::vector<std::string> subdirectoryNames(const Directory& directory, const std::string& path) {
+/// The sorted names of the visible subdirectories of a corpus directory, links
+/// left out; `invalidCorpus` when `path` is no directory or is a link.
+std::vector<std::string> subdirectoryNames(FileSystem& fileSystem, const std::string& path) {
+    const auto attributes = fileSystem.attributes(path);
+    // Nothing there: the listing names the reason (a missing item, a file on the way).
+    if (!attributes) fileSystem.list(path);
+    if (!attributes || attributes->kind != FileKind::directory) throw CLIError::invalidCorpus();
     std::vector<std::string> names;
-    for (auto& entry : directory.visibleEntries(path)) {
-        if (entry.kind == EntryKind::directory) names.push_back(std::move(entry.name));
+    for (auto& entry : fileSystem.list(path)) {
+        if (entry.kind == FileKind::directory) names.push_back(std::move(entry.name));
     }
     sortNames(names);
     return names;
 }
 
-/// `directory` opened after checking that it is a directory and not a link.
-Directory openCorpusDirectory(int parent, const std::string& name, const std::string& path) {
-    struct stat status {};
-    if (::fstatat(parent, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) {
-        throw FileError(FileError::Kind::system, path, errno);
+/// False only when nothing is at `path`; a path that cannot even be examined is
+/// left for the read to report.
+bool buildScriptMayExist(FileSystem& fileSystem, const std::string& path) {
+    try {
+        return fileSystem.attributes(path).has_value();
+    } catch (const FileError&) {
+        return true;
     }
-    if (!S_ISDIR(status.st_mode)) throw CLIError::invalidCorpus();
-    return Directory(parent, name, path);
 }
 
 BuildManifestTest themeTest(CorpusTheme theme) {
@@ -194,27 +123,25 @@ BuildManifestTest themeTest(CorpusTheme theme) {
 
 }  // namespace
 
-std::vector<std::string> listSubdirectories(const std::string& directory) {
-    return subdirectoryNames(openCorpusDirectory(AT_FDCWD, directory, directory), directory);
+std::vector<std::string> listSubdirectories(FileSystem& fileSystem, const std::string& directory) {
+    return subdirectoryNames(fileSystem, directory);
 }
 
-std::vector<MihonCorpusGroup> loadCorpus(const std::string& root, CorpusTheme theme) {
-    return loadCorpus(root, themeTest(theme));
+std::vector<MihonCorpusGroup> loadCorpus(FileSystem& fileSystem, const std::string& root, CorpusTheme theme) {
+    return loadCorpus(fileSystem, root, themeTest(theme));
 }
 
-std::vector<MihonCorpusGroup> loadCorpus(const std::string& root, const BuildManifestTest& keeps) {
-    const std::string sourcesPath = joinPath(normalizedRoot(root), "src");
-    const Directory sources = openCorpusDirectory(AT_FDCWD, sourcesPath, sourcesPath);
+std::vector<MihonCorpusGroup> loadCorpus(FileSystem& fileSystem, const std::string& root,
+                                         const BuildManifestTest& keeps) {
+    const std::string sourcesPath = joinPath(normalizedRoot(fileSystem, root), "src");
     std::vector<MihonCorpusGroup> groups;
-    for (const auto& language : subdirectoryNames(sources, sourcesPath)) {
+    for (const auto& language : subdirectoryNames(fileSystem, sourcesPath)) {
         const std::string languagePath = joinPath(sourcesPath, language);
-        const Directory languageDirectory = openCorpusDirectory(sources.descriptor(), language, languagePath);
-        for (const auto& extension : subdirectoryNames(languageDirectory, languagePath)) {
+        for (const auto& extension : subdirectoryNames(fileSystem, languagePath)) {
             const std::string extensionPath = joinPath(languagePath, extension);
             std::string scriptPath = joinPath(extensionPath, "build.gradle.kts");
-            struct stat status {};
-            if (::lstat(scriptPath.c_str(), &status) != 0 && errno == ENOENT) continue;
-            std::string script = readRegularFile(scriptPath, kotlinSourceFileLimit);
+            if (!buildScriptMayExist(fileSystem, scriptPath)) continue;
+            std::string script = readInputFile(fileSystem, scriptPath, kotlinSourceFileLimit);
             if (!text::isValidUTF8(script)) throw CLIError::invalidUTF8();
             MihonSourceInput buildManifest{std::move(scriptPath), std::move(script)};
             if (keeps && !keeps(buildManifest)) continue;
@@ -222,15 +149,15 @@ std::vector<MihonCorpusGroup> loadCorpus(const std::string& root, const BuildMan
 
             std::size_t entryCount = 0;
             std::vector<std::string> paths;
-            std::optional<Directory> extensionDirectory;
+            std::vector<DirectoryEntry> entries;
             try {
-                extensionDirectory.emplace(languageDirectory.descriptor(), extension, extensionPath);
+                entries = fileSystem.list(extensionPath);
             } catch (const FileError&) {
                 throw CLIError::invalidCorpus();
             }
-            collectKotlinSources(*extensionDirectory, extensionPath, entryCount, paths);
+            collectKotlinSources(fileSystem, extensionPath, entries, entryCount, paths);
             mihon::sortCanonical(paths);
-            groups.push_back(MihonCorpusGroup{language + "/" + extension, readSourceInputs(paths),
+            groups.push_back(MihonCorpusGroup{language + "/" + extension, readSourceInputs(fileSystem, paths),
                                               std::move(buildManifest)});
         }
     }

@@ -7,6 +7,7 @@
 
 #include "mihon-migration/MihonCorpusGroup.h"
 #include "mihon-migration/MihonSourceInput.h"
+#include "platform/FileSystem.h"
 
 namespace karvel::cli {
 
@@ -19,7 +20,7 @@ using BuildManifestTest = std::function<bool(const MihonSourceInput&)>;
 
 /// The names of the visible, non-link subdirectories of `directory`, in NFC code
 /// point order. `invalidCorpus` when `directory` is not a directory or is a link.
-std::vector<std::string> listSubdirectories(const std::string& directory);
+std::vector<std::string> listSubdirectories(FileSystem& fileSystem, const std::string& directory);
 
 /// One group per extension directory `src/<language>/<extension>` of a
 /// Keiyoushi-style repository that has a `build.gradle.kts` and passes the theme
@@ -27,9 +28,10 @@ std::vector<std::string> listSubdirectories(const std::string& directory);
 /// paths). Links are never followed. All or nothing: throws `invalidCorpus`
 /// (tree shape, 1 to 5,000 groups, 20,000 entries per extension, non-UTF-8
 /// names), the file reading errors, `invalidUTF8`, or a platform error.
-std::vector<MihonCorpusGroup> loadCorpus(const std::string& root, CorpusTheme theme);
+std::vector<MihonCorpusGroup> loadCorpus(FileSystem& fileSystem, const std::string& root, CorpusTheme theme);
 /// The same walk with a theme test of the caller's.
-std::vector<MihonCorpusGroup> loadCorpus(const std::string& root, const BuildManifestTest& keeps);
+std::vector<MihonCorpusGroup> loadCorpus(FileSystem& fileSystem, const std::string& root,
+                                         const BuildManifestTest& keeps);
 
 /// The first group whose id equals `id` exactly, or null.
 const MihonCorpusGroup* findCorpusGroup(const std::vector<MihonCorpusGroup>& groups, std::string_view id);

@@ -4,8 +4,8 @@
 
 namespace karvel::cli {
 
-DeclarativeSourceDefinition loadDefinition(const std::string& path) {
-    return decodeJSONFile<DeclarativeSourceDefinition>(path, definitionFileLimit);
+DeclarativeSourceDefinition loadDefinition(FileSystem& fileSystem, const std::string& path) {
+    return decodeJSONFile<DeclarativeSourceDefinition>(fileSystem, path, definitionFileLimit);
 }
 
 }  // namespace karvel::cli

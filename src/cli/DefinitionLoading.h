@@ -3,6 +3,7 @@
 #include <string>
 
 #include "declarative/DeclarativeSourceDefinition.h"
+#include "platform/FileSystem.h"
 
 namespace karvel::cli {
 
@@ -11,6 +12,6 @@ namespace karvel::cli {
 /// FIFO or a device fails at once instead of blocking or reading without end.
 /// Throws the CLIError of the file check, the platform's file or JSON error, or
 /// the JSONDecodingError of a shape fault. Decoding does not validate.
-DeclarativeSourceDefinition loadDefinition(const std::string& path);
+DeclarativeSourceDefinition loadDefinition(FileSystem& fileSystem, const std::string& path);
 
 }  // namespace karvel::cli

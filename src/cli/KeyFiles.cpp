@@ -1,13 +1,11 @@
 #include "cli/KeyFiles.h"
 
 #include <cerrno>
-#include <sys/stat.h>
 
 #include "cli/CLIError.h"
 #include "cli/Output.h"
 #include "distribution/TrustedRepositoryKeyPolicy.h"
 #include "packaging/TrustedSigningKeyPolicy.h"
-#include "platform/Files.h"
 #include "platform/Text.h"
 
 namespace karvel::cli {
@@ -18,24 +16,28 @@ bool isOwnerOnly(mode_t mode) { return (mode & 077) == 0; }
 
 // Whether what is at `path` (not following a final link) is a key file the
 // rules allow; used only to order errors when the file could not be opened.
-bool looksLikeSecureKeyFile(const std::string& path) {
-    struct stat status {};
-    if (::lstat(path.c_str(), &status) != 0) return false;
-    return S_ISREG(status.st_mode) && status.st_size <= privateKeyFileLimit &&
-           isOwnerOnly(status.st_mode);
+bool looksLikeSecureKeyFile(FileSystem& fileSystem, const std::string& path) {
+    std::optional<FileAttributes> attributes;
+    try {
+        attributes = fileSystem.attributes(path);
+    } catch (const FileError&) {
+        return false;
+    }
+    return attributes && attributes->kind == FileKind::regular &&
+           attributes->size <= privateKeyFileLimit && isOwnerOnly(attributes->permissions);
 }
 
 }  // namespace
 
-Bytes readPrivateKeyFile(const std::string& path) {
+Bytes readPrivateKeyFile(FileSystem& fileSystem, const std::string& path) {
     // The kind, size and permissions are taken from the opened descriptor, so
     // the file checked is the file read.
     FileFacts facts;
     std::string bytes;
     try {
-        bytes = karvel::readRegularFile(path, privateKeyFileLimit, &facts);
+        bytes = fileSystem.readRegularFile(path, privateKeyFileLimit, &facts);
     } catch (const FileError& error) {
-        if (error.kind() != FileError::Kind::system || !looksLikeSecureKeyFile(path)) {
+        if (error.kind() != FileError::Kind::system || !looksLikeSecureKeyFile(fileSystem, path)) {
             throw CLIError::insecurePrivateKeyFile();
         }
         throw;  // a key file its owner may not read: the platform's error

@@ -5,6 +5,7 @@
 
 #include "cli/Output.h"
 #include "platform/Crypto.h"
+#include "platform/FileSystem.h"
 
 namespace karvel::cli {
 
@@ -18,7 +19,7 @@ inline constexpr std::int64_t privateKeyFileLimit = 1'024;
 /// here; the signing components refuse unusable keys. Throws
 /// `CLIError::insecurePrivateKeyFile()`, `CLIError::invalidPrivateKey()` or the
 /// platform's FileError when the file cannot be read.
-Bytes readPrivateKeyFile(const std::string& path);
+Bytes readPrivateKeyFile(FileSystem& fileSystem, const std::string& path);
 
 /// "public key (base64): …" and "public key fingerprint (sha256): …".
 void printSigningKeyLines(Output& output, std::string_view publicKey);

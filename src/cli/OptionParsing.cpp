@@ -42,12 +42,12 @@ std::optional<URL> parseIconURLOption(std::span<const std::string> options) {
     return iconURL;
 }
 
-ResourceOptions parseResourceOptions(std::span<const std::string> options) {
+ResourceOptions parseResourceOptions(FileSystem& fileSystem, std::span<const std::string> options) {
     ResourceOptions result;
     for (std::size_t i = 0; i < options.size(); i += 2) {
         if (i + 1 >= options.size()) throw CLIError::usage();
         const std::string& name = options[i];
-        std::string bytes = readRegularFile(options[i + 1], resourceFileLimit);
+        std::string bytes = readInputFile(fileSystem, options[i + 1], resourceFileLimit);
         std::optional<std::string>* slot = nullptr;
         if (name == "--icon") slot = &result.icon;
         else if (name == "--filters") slot = &result.filters;

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/FileSystem.h"
 #include "platform/URL.h"
 
 namespace karvel::cli {
@@ -35,8 +36,8 @@ struct ResourceOptions {
 
 /// Reads each value's file (limit 262,144 bytes) before looking at its name, so
 /// a bad file is reported even after an unknown name. Throws `usage`,
-/// `duplicateResourceOption` and the errors of `readRegularFile`.
-ResourceOptions parseResourceOptions(std::span<const std::string> options);
+/// `duplicateResourceOption` and the errors of `readInputFile`.
+ResourceOptions parseResourceOptions(FileSystem& fileSystem, std::span<const std::string> options);
 
 /// The comma-separated domains, trimmed and lower-cased, empty entries dropped.
 std::vector<std::string> parseDomainList(std::string_view text);

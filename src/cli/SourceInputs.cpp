@@ -6,11 +6,11 @@
 
 namespace karvel::cli {
 
-std::vector<MihonSourceInput> readSourceInputs(const std::vector<std::string>& paths) {
+std::vector<MihonSourceInput> readSourceInputs(FileSystem& fileSystem, const std::vector<std::string>& paths) {
     std::vector<MihonSourceInput> inputs;
     inputs.reserve(paths.size());
     for (const auto& path : paths) {
-        std::string contents = readRegularFile(path, kotlinSourceFileLimit);
+        std::string contents = readInputFile(fileSystem, path, kotlinSourceFileLimit);
         if (!text::isValidUTF8(contents)) throw CLIError::invalidUTF8();
         inputs.push_back(MihonSourceInput{path, std::move(contents)});
     }

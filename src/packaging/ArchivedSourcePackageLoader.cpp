@@ -4,11 +4,9 @@
 #include <cassert>
 #include <limits>
 #include <map>
-#include <sys/stat.h>
 
 #include "packaging/SourcePackageError.h"
 #include "packaging/ZipArchive.h"
-#include "platform/Files.h"
 #include "platform/JSONDecoding.h"
 
 namespace karvel {
@@ -75,21 +73,14 @@ ArchivedSourcePackageLoader::ArchivedSourcePackageLoader(std::int64_t maximumArc
            maximumIconBytes >= 1 && maximumFiltersBytes >= 1 && maximumCompressionRatio >= 1);
 }
 
-SourcePackage ArchivedSourcePackageLoader::load(const std::string& path) const {
+SourcePackage ArchivedSourcePackageLoader::load(const std::string& path, FileSystem& fileSystem) const {
     std::string bytes;
     try {
-        bytes = readRegularFile(path, maximumArchiveBytes_);
+        bytes = fileSystem.readRegularFile(path, maximumArchiveBytes_);
     } catch (const FileError& error) {
         if (error.kind() == FileError::Kind::notRegularFile) throw SourcePackageError::archiveInvalid();
         if (error.kind() != FileError::Kind::tooLarge) throw;
-        // The decision was taken on the opened file; the path is examined again
-        // only to name the size it holds.
-        struct stat status {};
-        std::int64_t actual = maximumArchiveBytes_ + 1;
-        if (::lstat(path.c_str(), &status) == 0 && status.st_size > maximumArchiveBytes_) {
-            actual = status.st_size;
-        }
-        throw SourcePackageError::archiveTooLarge(actual, maximumArchiveBytes_);
+        throw SourcePackageError::archiveTooLarge(error.size(), maximumArchiveBytes_);
     }
     return loadData(bytes);
 }

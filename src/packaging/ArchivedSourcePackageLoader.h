@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "packaging/SourcePackage.h"
+#include "platform/FileSystem.h"
 
 namespace karvel {
 
@@ -21,9 +22,9 @@ public:
                                 std::int64_t maximumFiltersBytes,
                                 std::uint64_t maximumCompressionRatio);
 
-    /// A regular, non-link file within the archive limit; throws SourcePackageError
-    /// or the file system's read error.
-    SourcePackage load(const std::string& path) const;
+    /// A regular, non-link file within the archive limit, read through
+    /// `fileSystem`; throws SourcePackageError or the file system's read error.
+    SourcePackage load(const std::string& path, FileSystem& fileSystem = systemFileSystem()) const;
     /// Throws SourcePackageError.
     SourcePackage loadData(std::string_view data) const;
 

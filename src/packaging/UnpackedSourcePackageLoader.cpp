@@ -21,7 +21,7 @@ std::optional<FileAttributes> attributesOrNone(FileSystem& fileSystem,
 std::int64_t size(const Bytes& bytes) { return static_cast<std::int64_t>(bytes.size()); }
 
 /// Reads a file already known to be regular and within `limit`. One that grew
-/// past the limit since is reported by `tooLarge` with at least limit + 1 bytes.
+/// past the limit since is reported by `tooLarge` with the size the read found.
 template <class TooLarge>
 Bytes readWithin(FileSystem& fileSystem, const std::string& path, std::int64_t limit,
                  TooLarge&& tooLarge) {
@@ -30,9 +30,7 @@ Bytes readWithin(FileSystem& fileSystem, const std::string& path, std::int64_t l
         bytes = fileSystem.readRegularFile(path, limit);
     } catch (const FileError& error) {
         if (error.kind() != FileError::Kind::tooLarge) throw;
-        std::int64_t actual = limit + 1;
-        if (auto now = attributesOrNone(fileSystem, path); now && now->size > limit) actual = now->size;
-        throw tooLarge(actual, limit);
+        throw tooLarge(error.size(), limit);
     }
     if (size(bytes) > limit) throw tooLarge(size(bytes), limit);
     return bytes;

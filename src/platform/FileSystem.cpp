@@ -17,6 +17,7 @@ std::optional<FileAttributes> FileSystem::attributes(const std::string& path) {
     }
     FileAttributes result;
     result.size = status.st_size;
+    result.permissions = status.st_mode & 07777;
     if (S_ISLNK(status.st_mode)) result.kind = FileKind::symbolicLink;
     else if (S_ISREG(status.st_mode)) result.kind = FileKind::regular;
     else if (S_ISDIR(status.st_mode)) result.kind = FileKind::directory;
@@ -24,20 +25,20 @@ std::optional<FileAttributes> FileSystem::attributes(const std::string& path) {
     return result;
 }
 
-std::string FileSystem::readRegularFile(const std::string& path, std::int64_t maximumBytes) {
-    return karvel::readRegularFile(path, maximumBytes);
+std::string FileSystem::readRegularFile(const std::string& path, std::int64_t maximumBytes, FileFacts* facts) {
+    return karvel::readRegularFile(path, maximumBytes, facts);
 }
 
 void FileSystem::createDirectories(const std::string& path) {
     karvel::createDirectories(path);
 }
 
-void FileSystem::writeNewFile(const std::string& path, std::string_view bytes) {
-    karvel::writeNewFile(path, bytes);
+void FileSystem::writeNewFile(const std::string& path, std::string_view bytes, bool ownerOnly) {
+    karvel::writeNewFile(path, bytes, ownerOnly);
 }
 
-void FileSystem::replaceFile(const std::string& path, std::string_view bytes) {
-    karvel::replaceFile(path, bytes);
+void FileSystem::replaceFile(const std::string& path, std::string_view bytes, bool ownerOnly) {
+    karvel::replaceFile(path, bytes, ownerOnly);
 }
 
 void FileSystem::moveNoReplace(const std::string& from, const std::string& to) {
@@ -52,6 +53,12 @@ void FileSystem::removeAll(const std::string& path) {
     std::filesystem::remove_all(path, error);
     if (error) throw FileError(FileError::Kind::system, path, error.value());
 }
+
+std::vector<DirectoryEntry> FileSystem::list(const std::string& path, bool includeHidden) {
+    return listDirectory(path, includeHidden);
+}
+
+std::string FileSystem::currentDirectory() { return karvel::currentDirectory(); }
 
 FileSystem& systemFileSystem() {
     static FileSystem fileSystem;

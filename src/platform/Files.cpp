@@ -6,6 +6,7 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -123,14 +124,14 @@ std::string readRegularFile(const std::string& path, std::int64_t maximumBytes, 
         struct stat status {};
         if (::lstat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode))
             throw FileError(FileError::Kind::notRegularFile, path);
-        if (maximumBytes < 0 || status.st_size > maximumBytes) throw FileError(FileError::Kind::tooLarge, path);
+        if (maximumBytes < 0 || status.st_size > maximumBytes) throw FileError::tooLarge(path, status.st_size);
         throw FileError(FileError::Kind::system, path, error);
     }
     Descriptor descriptor(fd);
     struct stat status {};
     if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode))
         throw FileError(FileError::Kind::notRegularFile, path);
-    if (maximumBytes < 0 || status.st_size > maximumBytes) throw FileError(FileError::Kind::tooLarge, path);
+    if (maximumBytes < 0 || status.st_size > maximumBytes) throw FileError::tooLarge(path, status.st_size);
     if (facts) {
         facts->size = status.st_size;
         facts->mode = status.st_mode & 07777;
@@ -152,7 +153,7 @@ std::string readRegularFile(const std::string& path, std::int64_t maximumBytes, 
         if (n == 0) break;
         used += static_cast<std::size_t>(n);
     }
-    if (used > limit) throw FileError(FileError::Kind::tooLarge, path);
+    if (used > limit) throw FileError::tooLarge(path, static_cast<std::int64_t>(used));
     bytes.resize(used);
     return bytes;
 }
@@ -213,19 +214,58 @@ FileKind fileKind(const std::string& path) {
     return FileKind::other;
 }
 
-std::vector<std::string> listDirectory(const std::string& path, bool includeHidden) {
-    DIR* directory = ::opendir(path.c_str());
-    if (!directory) throw FileError(FileError::Kind::system, path, errno);
-    std::vector<std::string> names;
-    while (dirent* entry = ::readdir(directory)) {
-        std::string_view name = entry->d_name;
-        if (name == "." || name == "..") continue;
-        if (!includeHidden && name.front() == '.') continue;
-        names.emplace_back(name);
+std::vector<DirectoryEntry> listDirectory(const std::string& path, bool includeHidden) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) throw FileError(FileError::Kind::system, path, errno);
+    DIR* directory = ::fdopendir(fd);
+    if (directory == nullptr) {
+        const int error = errno;
+        ::close(fd);
+        throw FileError(FileError::Kind::system, path, error);
     }
-    ::closedir(directory);
-    std::sort(names.begin(), names.end());
-    return names;
+    std::unique_ptr<DIR, int (*)(DIR*)> closer(directory, ::closedir);
+    std::vector<DirectoryEntry> entries;
+    errno = 0;
+    while (const dirent* entry = ::readdir(directory)) {
+        const std::string_view name = entry->d_name;
+        if (name.empty() || name == "." || name == "..") continue;
+        if (!includeHidden && name.front() == '.') continue;
+        FileKind kind = FileKind::other;
+        switch (entry->d_type) {
+        case DT_REG: kind = FileKind::regular; break;
+        case DT_DIR: kind = FileKind::directory; break;
+        case DT_LNK: kind = FileKind::symbolicLink; break;
+        case DT_UNKNOWN: {
+            struct stat status {};
+            if (::fstatat(::dirfd(directory), entry->d_name, &status, AT_SYMLINK_NOFOLLOW) != 0) {
+                errno = 0;
+                continue;
+            }
+            kind = S_ISREG(status.st_mode)   ? FileKind::regular
+                   : S_ISDIR(status.st_mode) ? FileKind::directory
+                   : S_ISLNK(status.st_mode) ? FileKind::symbolicLink
+                                             : FileKind::other;
+            break;
+        }
+        default: break;
+        }
+        entries.push_back({std::string(name), kind});
+        errno = 0;
+    }
+    if (errno != 0) throw FileError(FileError::Kind::system, path, errno);
+    std::sort(entries.begin(), entries.end(),
+              [](const DirectoryEntry& a, const DirectoryEntry& b) { return a.name < b.name; });
+    return entries;
+}
+
+std::string currentDirectory() {
+    std::string directory(4096, '\0');
+    while (::getcwd(directory.data(), directory.size()) == nullptr) {
+        if (errno != ERANGE) throw FileError(FileError::Kind::system, ".", errno);
+        directory.resize(directory.size() * 2);
+    }
+    directory.resize(directory.find('\0'));
+    return directory;
 }
 
 std::string joinPath(std::string_view base, std::string_view name) {

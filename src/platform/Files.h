@@ -18,15 +18,25 @@ public:
     enum class Kind { notRegularFile, tooLarge, alreadyExists, cannotCreate, system };
     FileError(Kind kind, std::string path, int code = 0)
         : kind_(kind), path_(std::move(path)), code_(code) {}
+    /// A file over the limit, with the size found: what fstat told, or at least
+    /// limit+1 for a file that grew while it was read.
+    static FileError tooLarge(std::string path, std::int64_t size) {
+        FileError error(Kind::tooLarge, std::move(path));
+        error.size_ = size;
+        return error;
+    }
     Kind kind() const noexcept { return kind_; }
     const std::string& path() const noexcept { return path_; }
     int code() const noexcept { return code_; }
+    /// The size a `tooLarge` file was found to have (0 for other kinds).
+    std::int64_t size() const noexcept { return size_; }
     std::string description() const override;
 
 private:
     Kind kind_;
     std::string path_;
     int code_;
+    std::int64_t size_ = 0;
 };
 
 /// What fstat told of an opened file.
@@ -61,9 +71,22 @@ enum class FileKind { missing, regular, directory, symbolicLink, other };
 /// The kind of what is at `path`, without following a final link.
 FileKind fileKind(const std::string& path);
 
-/// The names in a directory, sorted by bytes, without "." and "..".
-/// `includeHidden` keeps names beginning with ".". Throws `system`.
-std::vector<std::string> listDirectory(const std::string& path, bool includeHidden = false);
+/// One name in a directory and the kind of what it names (a link is a link).
+struct DirectoryEntry {
+    std::string name;
+    FileKind kind = FileKind::other;
+    bool operator==(const DirectoryEntry&) const = default;
+};
+
+/// The entries of the directory at `path`, sorted by bytes, without "." and "..";
+/// `includeHidden` keeps names beginning with ".". A final link is not followed.
+/// Kinds come from the listing itself where the file system gives them, so a walk
+/// of thousands of files makes no stat call per entry; an entry that vanishes
+/// before its kind is known is left out. Throws `system`.
+std::vector<DirectoryEntry> listDirectory(const std::string& path, bool includeHidden = false);
+
+/// The absolute path of the working directory. Throws `system`.
+std::string currentDirectory();
 
 /// Joins two path pieces with one "/".
 std::string joinPath(std::string_view base, std::string_view name);

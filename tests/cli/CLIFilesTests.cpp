@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/FileSystem.h"
 #include "CLITestSupport.h"
 #include "cli/CLIError.h"
 #include "cli/CLIFiles.h"
@@ -11,6 +12,8 @@
 
 namespace karvel::cli {
 namespace {
+
+FileSystem& fs = systemFileSystem();
 
 using karvel::testing::failureOf;
 using karvel::testing::readFile;
@@ -26,10 +29,10 @@ TEST(ReadRegularFile, ReadsUpToAndIncludingTheLimit) {
     auto atLimit = directory.write("at-limit.kt", std::string(kotlinLimit, 'k'));
     auto overLimit = directory.write("over-limit.kt", std::string(kotlinLimit + 1, 'k'));
     auto empty = directory.write("empty.kt", "");
-    EXPECT_EQ(readRegularFile(atLimit, kotlinLimit).size(), static_cast<std::size_t>(kotlinLimit));
-    EXPECT_EQ(failureOf([&] { readRegularFile(overLimit, kotlinLimit); }), tooLarge);
-    EXPECT_EQ(readRegularFile(empty, 0), "");
-    EXPECT_EQ(failureOf([&] { readRegularFile(atLimit, 0); }), tooLarge);
+    EXPECT_EQ(readInputFile(fs, atLimit, kotlinLimit).size(), static_cast<std::size_t>(kotlinLimit));
+    EXPECT_EQ(failureOf([&] { readInputFile(fs, overLimit, kotlinLimit); }), tooLarge);
+    EXPECT_EQ(readInputFile(fs, empty, 0), "");
+    EXPECT_EQ(failureOf([&] { readInputFile(fs, atLimit, 0); }), tooLarge);
 }
 
 TEST(ReadRegularFile, RefusesEverythingButARegularFile) {
@@ -44,7 +47,7 @@ TEST(ReadRegularFile, RefusesEverythingButARegularFile) {
         directory.file("missing/deeper.json"), target + "/below-a-file",
         directory.file(std::string(300, 'n') + ".json")};
     for (const auto& path : paths) {
-        EXPECT_EQ(failureOf([&] { readRegularFile(path, 1'000'000); }), notRegular) << path;
+        EXPECT_EQ(failureOf([&] { readInputFile(fs, path, 1'000'000); }), notRegular) << path;
     }
 }
 
@@ -56,8 +59,8 @@ struct Named {
 TEST(DecodeJSONFile, ReadsWithinTheCallersLimit) {
     TemporaryDirectory directory;
     auto good = directory.write("good.json", R"({"name": "Reader", "other": 1})");
-    EXPECT_EQ(decodeJSONFile<Named>(good, manifestFileLimit).name, "Reader");
-    auto viaFunction = decodeJSONFile(good, 100, [](const JSONField& root) { return root["other"].integer(); });
+    EXPECT_EQ(decodeJSONFile<Named>(fs, good, manifestFileLimit).name, "Reader");
+    auto viaFunction = decodeJSONFile(fs, good, 100, [](const JSONField& root) { return root["other"].integer(); });
     EXPECT_EQ(viaFunction, 1);
 
     auto large = directory.write("large.json", R"({"name": ")" + std::string(manifestFileLimit, 'x') + "\"}");
@@ -81,7 +84,7 @@ TEST(DecodeJSONFile, ReadsWithinTheCallersLimit) {
         {missingKey, "JSON decoding failed at name: missing key"},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(failureOf([&] { decodeJSONFile<Named>(c.path, manifestFileLimit); }), c.description)
+        EXPECT_EQ(failureOf([&] { decodeJSONFile<Named>(fs, c.path, manifestFileLimit); }), c.description)
             << c.path;
     }
 }
@@ -101,11 +104,11 @@ mode_t permissions(const std::string& path) {
 TEST(WriteNewFile, CreatesTheFileAndItsParents) {
     TemporaryDirectory directory;
     auto path = directory.file("a/b/out.mangasource");
-    writeNewFile(path, std::string("zip\0bytes", 9));
+    writeOutputFile(fs, path, std::string("zip\0bytes", 9));
     EXPECT_EQ(readFile(path), std::string("zip\0bytes", 9));
     EXPECT_EQ(permissions(path), 0666 & ~currentUmask());
     auto key = directory.file("keys/private.key");
-    writeNewFile(key, "a2V5\n", true);
+    writeOutputFile(fs, key, "a2V5\n", true);
     EXPECT_EQ(permissions(key), 0600);
     auto entries = std::distance(std::filesystem::directory_iterator(directory.file("a/b")),
                                  std::filesystem::directory_iterator());
@@ -124,7 +127,7 @@ TEST(WriteNewFile, NeverReplacesAnything) {
     ASSERT_EQ(symlink(file.c_str(), linked.c_str()), 0);
 
     for (const auto& path : {file, dir, dangling, linked}) {
-        EXPECT_EQ(failureOf([&] { writeNewFile(path, "new"); }), exists) << path;
+        EXPECT_EQ(failureOf([&] { writeOutputFile(fs, path, "new"); }), exists) << path;
     }
     EXPECT_EQ(readFile(file), "old");
     EXPECT_TRUE(std::filesystem::is_directory(dir));
@@ -139,14 +142,14 @@ TEST(WriteNewFile, NeverReplacesAnything) {
 TEST(WriteNewFile, AFileTheSystemCannotCreateIsCannotWriteOutput) {
     TemporaryDirectory directory;
     auto path = directory.file(std::string(300, 'n') + ".json");  // over the name length limit
-    EXPECT_EQ(failureOf([&] { writeNewFile(path, "new"); }), "could not create output");
+    EXPECT_EQ(failureOf([&] { writeOutputFile(fs, path, "new"); }), "could not create output");
     EXPECT_TRUE(std::filesystem::is_empty(directory.path()));
 }
 
 TEST(WriteNewFile, AParentThatIsAFileIsThePlatformsError) {
     TemporaryDirectory directory;
     auto file = directory.write("plain", "x");
-    auto description = failureOf([&] { writeNewFile(file + "/below/out.json", "new"); });
+    auto description = failureOf([&] { writeOutputFile(fs, file + "/below/out.json", "new"); });
     EXPECT_NE(description, "<no error>");
     EXPECT_NE(description, exists);
     EXPECT_EQ(readFile(file), "x");

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/FileSystem.h"
 #include "cli/CLIError.h"
 #include "cli/CorpusWalk.h"
 #include "cli/CLITestSupport.h"
@@ -12,6 +13,8 @@
 
 namespace karvel {
 namespace {
+
+FileSystem& files = systemFileSystem();
 
 namespace fs = std::filesystem;
 using cli::CorpusTheme;
@@ -49,7 +52,7 @@ std::string copyOfMiniature(const TemporaryDirectory& directory) {
 
 TEST(CorpusWalkTests, FormsOneGroupPerExtensionWithABuildScript) {
     const std::string root = fixturePath("keiyoushi-mini");
-    const auto groups = loadCorpus(root, CorpusTheme::any);
+    const auto groups = loadCorpus(files, root, CorpusTheme::any);
     EXPECT_EQ(idsOf(groups),
               (std::vector<std::string>{"en/brokenstring", "en/democonvert", "en/demotypical", "en/emptyext", "es/demomadara"}));
 
@@ -67,14 +70,14 @@ TEST(CorpusWalkTests, FormsOneGroupPerExtensionWithABuildScript) {
     }
 
     // The root is normalised by text: the same groups and paths.
-    EXPECT_EQ(loadCorpus(root + "/src/.././/", CorpusTheme::any), groups);
+    EXPECT_EQ(loadCorpus(files, root + "/src/.././/", CorpusTheme::any), groups);
 
     ASSERT_NE(cli::findCorpusGroup(groups, "en/demotypical"), nullptr);
     EXPECT_EQ(cli::findCorpusGroup(groups, "en/demotypical")->inputs.size(), 2u);
     EXPECT_EQ(cli::findCorpusGroup(groups, "en/DemoTypical"), nullptr);
 
     // A theme test of the caller's selects among the extensions with a build script.
-    const auto spanish = loadCorpus(root, [](const MihonSourceInput& manifest) {
+    const auto spanish = loadCorpus(files, root, [](const MihonSourceInput& manifest) {
         return manifest.contents.find("lang = \"es\"") != std::string::npos;
     });
     EXPECT_EQ(idsOf(spanish), std::vector<std::string>{"es/demomadara"});
@@ -89,7 +92,7 @@ TEST(CorpusWalkTests, NeverFollowsLinks) {
     fs::create_symlink("example/democonvert/DemoConvert.kt", convert + "/src/Linked.kt");
     fs::create_directory_symlink(fixturePath("keiyoushi-mini/src/es"), root + "/src/es-linked");
 
-    const auto groups = loadCorpus(root, CorpusTheme::any);
+    const auto groups = loadCorpus(files, root, CorpusTheme::any);
     EXPECT_EQ(idsOf(groups),
               (std::vector<std::string>{"en/brokenstring", "en/democonvert", "en/demotypical", "en/emptyext", "es/demomadara"}));
     EXPECT_EQ(pathsOf(groups[1]), std::vector<std::string>{convert + "/src/example/democonvert/DemoConvert.kt"});
@@ -97,15 +100,15 @@ TEST(CorpusWalkTests, NeverFollowsLinks) {
     // A build script that is a link, or a directory, fails the whole walk.
     fs::remove(root + "/src/en/emptyext/build.gradle.kts");
     fs::create_symlink("../demotypical/build.gradle.kts", root + "/src/en/emptyext/build.gradle.kts");
-    EXPECT_EQ(failureOf([&] { loadCorpus(root, CorpusTheme::any); }), "input must be a regular, non-symlink file");
+    EXPECT_EQ(failureOf([&] { loadCorpus(files, root, CorpusTheme::any); }), "input must be a regular, non-symlink file");
     fs::remove(root + "/src/en/emptyext/build.gradle.kts");
     fs::create_directory(root + "/src/en/emptyext/build.gradle.kts");
-    EXPECT_EQ(failureOf([&] { loadCorpus(root, CorpusTheme::any); }), "input must be a regular, non-symlink file");
+    EXPECT_EQ(failureOf([&] { loadCorpus(files, root, CorpusTheme::any); }), "input must be a regular, non-symlink file");
 
     // "src" itself must be a directory and no link.
     TemporaryDirectory other;
     fs::create_directory_symlink(root + "/src", other.file("src"));
-    EXPECT_EQ(failureOf([&] { loadCorpus(other.path(), CorpusTheme::any); }), invalidCorpus);
+    EXPECT_EQ(failureOf([&] { loadCorpus(files, other.path(), CorpusTheme::any); }), invalidCorpus);
 }
 
 TEST(CorpusWalkTests, SortsNamesByTheirCanonicalCodePoints) {
@@ -118,11 +121,11 @@ TEST(CorpusWalkTests, SortsNamesByTheirCanonicalCodePoints) {
     directory.write("src/fr/zeta/B.kt", "");
     directory.write("src/fr/zeta/a/z.kt", "");
     directory.write("src/fr/zeta/a.kt", "");
-    const auto groups = loadCorpus(directory.path(), CorpusTheme::any);
+    const auto groups = loadCorpus(files, directory.path(), CorpusTheme::any);
     EXPECT_EQ(idsOf(groups), (std::vector<std::string>{"fr/alpha", "fr/zeta", "fr/e\xCC\x81t\xC3\xA9"}));
     const std::string zeta = directory.path() + "/src/fr/zeta/";
     EXPECT_EQ(pathsOf(groups[1]), (std::vector<std::string>{zeta + "B.kt", zeta + "a.kt", zeta + "a/z.kt", zeta + "b.kt"}));
-    EXPECT_EQ(cli::listSubdirectories(directory.path() + "/src/fr"),
+    EXPECT_EQ(cli::listSubdirectories(files, directory.path() + "/src/fr"),
               (std::vector<std::string>{"alpha", "zeta", "e\xCC\x81t\xC3\xA9"}));
 }
 
@@ -136,17 +139,17 @@ TEST(CorpusWalkTests, RefusesTreesOutsideItsLimits) {
         createEmptyFiles(directory.file("src/en/big/res/f"), 19'998);
         // Hidden entries are neither walked nor counted.
         directory.write("src/en/big/.gradle/cache.kt", "");
-        EXPECT_EQ(failureOf([&] { loadCorpus(directory.path(), CorpusTheme::any); }), "<no error>");
+        EXPECT_EQ(failureOf([&] { loadCorpus(files, directory.path(), CorpusTheme::any); }), "<no error>");
         directory.write("src/en/big/res/one-more", "");
-        EXPECT_EQ(failureOf([&] { loadCorpus(directory.path(), CorpusTheme::any); }), invalidCorpus);
+        EXPECT_EQ(failureOf([&] { loadCorpus(files, directory.path(), CorpusTheme::any); }), invalidCorpus);
     }
     {
         // 5,000 groups are accepted, 5,001 are not.
         TemporaryDirectory directory;
         for (int i = 0; i < 5'000; ++i) directory.write("src/x" + std::to_string(i % 4) + "/e" + std::to_string(i) + "/build.gradle.kts", "");
-        EXPECT_EQ(loadCorpus(directory.path(), CorpusTheme::any).size(), 5'000u);
+        EXPECT_EQ(loadCorpus(files, directory.path(), CorpusTheme::any).size(), 5'000u);
         directory.write("src/x0/last/build.gradle.kts", "");
-        EXPECT_EQ(failureOf([&] { loadCorpus(directory.path(), CorpusTheme::any); }), invalidCorpus);
+        EXPECT_EQ(failureOf([&] { loadCorpus(files, directory.path(), CorpusTheme::any); }), invalidCorpus);
     }
 }
 
@@ -155,17 +158,17 @@ TEST(CorpusWalkTests, RefusesNamesAndTextsThatAreNotUTF8) {
     directory.write("src/en/good/build.gradle.kts", script);
     // Outside any selected extension a name is not looked at.
     directory.write("src/en/unbuilt/\xFF.kt", "");
-    EXPECT_EQ(loadCorpus(directory.path(), CorpusTheme::any).size(), 1u);
+    EXPECT_EQ(loadCorpus(files, directory.path(), CorpusTheme::any).size(), 1u);
 
     directory.write("src/en/good/\xFE" "dir/A.kt", "");
-    EXPECT_EQ(failureOf([&] { loadCorpus(directory.path(), CorpusTheme::any); }), invalidCorpus);
+    EXPECT_EQ(failureOf([&] { loadCorpus(files, directory.path(), CorpusTheme::any); }), invalidCorpus);
     fs::remove_all(directory.path() + "/src/en/good/\xFE" "dir");
 
     directory.write("src/en/good/Bad.kt", "val s = \"\xFF\"\n");
-    EXPECT_EQ(failureOf([&] { loadCorpus(directory.path(), CorpusTheme::any); }), "source input must be UTF-8");
+    EXPECT_EQ(failureOf([&] { loadCorpus(files, directory.path(), CorpusTheme::any); }), "source input must be UTF-8");
     fs::remove(directory.path() + "/src/en/good/Bad.kt");
     directory.write("src/en/good/build.gradle.kts", "\xC3(");
-    EXPECT_EQ(failureOf([&] { loadCorpus(directory.path(), CorpusTheme::any); }), "source input must be UTF-8");
+    EXPECT_EQ(failureOf([&] { loadCorpus(files, directory.path(), CorpusTheme::any); }), "source input must be UTF-8");
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "platform/FileSystem.h"
 #include "CLITestSupport.h"
 #include "cli/KeyFiles.h"
 #include "platform/Crypto.h"
@@ -12,6 +13,8 @@
 
 namespace karvel::cli {
 namespace {
+
+FileSystem& fs = systemFileSystem();
 
 using karvel::testing::failureOf;
 using karvel::testing::TemporaryDirectory;
@@ -74,12 +77,12 @@ TEST(KeyFilesTests, ReadsOwnerOnlyKeyFiles) {
     int index = 0;
     for (const auto& c : cases) {
         const auto path = writeKey(directory, "key" + std::to_string(index++), c.contents, c.mode);
-        EXPECT_EQ(readPrivateKeyFile(path), seed) << path;
+        EXPECT_EQ(readPrivateKeyFile(fs, path), seed) << path;
     }
     // The byte count is left to the signing components.
     const auto shortKey = writeKey(directory, "short.key", base64Encode(std::string(16, 'x')) + "\n");
-    EXPECT_EQ(readPrivateKeyFile(shortKey).size(), 16u);
-    EXPECT_EQ(readPrivateKeyFile(writeKey(directory, "blank.key", " \n")), "");
+    EXPECT_EQ(readPrivateKeyFile(fs, shortKey).size(), 16u);
+    EXPECT_EQ(readPrivateKeyFile(fs, writeKey(directory, "blank.key", " \n")), "");
 }
 
 TEST(KeyFilesTests, RefusesFilesOthersMayReadOrThatAreNoPlainFile) {
@@ -102,7 +105,7 @@ TEST(KeyFilesTests, RefusesFilesOthersMayReadOrThatAreNoPlainFile) {
         "/dev/zero",
     };
     for (const auto& path : paths) {
-        EXPECT_EQ(failureOf([&] { readPrivateKeyFile(path); }), insecure) << path;
+        EXPECT_EQ(failureOf([&] { readPrivateKeyFile(fs, path); }), insecure) << path;
     }
 }
 
@@ -117,7 +120,7 @@ TEST(KeyFilesTests, RefusesTextThatIsNotStrictBase64) {
     int index = 0;
     for (const auto& text : contents) {
         const auto path = writeKey(directory, "bad" + std::to_string(index++), text);
-        EXPECT_EQ(failureOf([&] { readPrivateKeyFile(path); }), notBase64) << text;
+        EXPECT_EQ(failureOf([&] { readPrivateKeyFile(fs, path); }), notBase64) << text;
     }
 }
 

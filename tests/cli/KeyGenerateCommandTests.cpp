@@ -50,7 +50,7 @@ TEST(KeyGenerateCommandTests, WritesAnOwnerOnlyKeyAndPrintsItsPublicKey) {
     ASSERT_EQ(::stat(path.c_str(), &status), 0);
     EXPECT_EQ(status.st_mode & 07777, 0600u);
 
-    const auto raw = cli::readPrivateKeyFile(path);
+    const auto raw = cli::readPrivateKeyFile(systemFileSystem(), path);
     ASSERT_EQ(raw.size(), 32u);
     const auto publicKey = Ed25519PrivateKey::fromRaw(raw)->publicKey();
     EXPECT_EQ(base64Encode(publicKey), match[1].str());

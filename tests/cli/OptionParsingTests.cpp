@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "platform/FileSystem.h"
 #include "CLITestSupport.h"
 #include "cli/CLIError.h"
 #include "cli/OptionParsing.h"
@@ -7,6 +8,8 @@
 
 namespace karvel::cli {
 namespace {
+
+FileSystem& fs = systemFileSystem();
 
 using karvel::testing::failureOf;
 using karvel::testing::TemporaryDirectory;
@@ -87,11 +90,11 @@ TEST(ResourceOptions, ReadsIconAndFilters) {
     TemporaryDirectory directory;
     auto icon = directory.write("icon.png", "\x89PNG");
     auto filters = directory.write("filters.json", "[]");
-    EXPECT_EQ(parseResourceOptions(Options{}), ResourceOptions{});
-    auto both = parseResourceOptions(Options{"--filters", filters, "--icon", icon});
+    EXPECT_EQ(parseResourceOptions(fs, Options{}), ResourceOptions{});
+    auto both = parseResourceOptions(fs, Options{"--filters", filters, "--icon", icon});
     EXPECT_EQ(both.icon, "\x89PNG");
     EXPECT_EQ(both.filters, "[]");
-    auto onlyIcon = parseResourceOptions(Options{"--icon", icon});
+    auto onlyIcon = parseResourceOptions(fs, Options{"--icon", icon});
     EXPECT_EQ(onlyIcon.icon, "\x89PNG");
     EXPECT_EQ(onlyIcon.filters, std::nullopt);
 }
@@ -122,7 +125,7 @@ TEST(ResourceOptions, FailuresInTheOrderTheyAreMet) {
         {{"--icon", atLimit, "--filters", filters}, "<no error>"},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(failureOf([&] { parseResourceOptions(c.options); }), c.description)
+        EXPECT_EQ(failureOf([&] { parseResourceOptions(fs, c.options); }), c.description)
             << ::testing::PrintToString(c.options);
     }
 }

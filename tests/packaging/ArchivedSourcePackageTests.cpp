@@ -18,6 +18,13 @@
 namespace karvel {
 namespace {
 
+/// The names in a directory, hidden ones included, sorted by bytes.
+std::vector<std::string> namesIn(const std::string& path, bool includeHidden) {
+    std::vector<std::string> names;
+    for (auto& entry : listDirectory(path, includeHidden)) names.push_back(std::move(entry.name));
+    return names;
+}
+
 using testing::buildZip;
 using testing::RawZipEntry;
 using testing::storedEntry;
@@ -261,9 +268,9 @@ TEST(ArchivedSourcePackageWriter, RefusesOversizeParts) {
 /// Creates a file at the output path just before the writer moves its own into place.
 class RacingFileSystem final : public FileSystem {
 public:
-    void writeNewFile(const std::string& path, std::string_view bytes) override {
+    void writeNewFile(const std::string& path, std::string_view bytes, bool ownerOnly) override {
         testing::writeFile(path, "raced");
-        FileSystem::writeNewFile(path, bytes);
+        FileSystem::writeNewFile(path, bytes, ownerOnly);
     }
 };
 
@@ -292,7 +299,7 @@ TEST(ArchivedSourcePackageWriter, NeverReplacesAnything) {
     EXPECT_EQ(writeError([&] { frontEndWriter(racing).write(package, raced); }),
               SourcePackageAuthoringError::outputAlreadyExists());
     EXPECT_EQ(testing::readFile(raced), "raced");
-    EXPECT_EQ(listDirectory(directory.path(), true),
+    EXPECT_EQ(namesIn(directory.path(), true),
               (std::vector<std::string>{"dangling", "existing", "raced.mangasource"}));
 }
 

@@ -16,6 +16,13 @@
 namespace karvel {
 namespace {
 
+/// The names in a directory, hidden ones included, sorted by bytes.
+std::vector<std::string> namesIn(const std::string& path, bool includeHidden) {
+    std::vector<std::string> names;
+    for (auto& entry : listDirectory(path, includeHidden)) names.push_back(std::move(entry.name));
+    return names;
+}
+
 const Bytes otherSeed(32, '\x07');
 
 /// Fails the named operation on paths containing `pathPart`, or runs `before`
@@ -26,9 +33,9 @@ public:
     std::string pathPart;
     std::function<void(const std::string&)> before;
 
-    void replaceFile(const std::string& path, std::string_view bytes) override {
+    void replaceFile(const std::string& path, std::string_view bytes, bool ownerOnly) override {
         check("replaceFile", path);
-        FileSystem::replaceFile(path, bytes);
+        FileSystem::replaceFile(path, bytes, ownerOnly);
     }
     void moveNoReplace(const std::string& from, const std::string& to) override {
         check("moveNoReplace", to);
@@ -89,8 +96,8 @@ protected:
 TEST_F(SourcePackageInstallerTest, FirstInstallLaysOutTheSource) {
     auto state = installer.install(package({1, 0, 0}, "pub-1", testing::rfcSeed(), true), false);
     EXPECT_EQ(state, (InstalledSourceState{"dev.example.src", {1, 0, 0}}));
-    EXPECT_EQ(listDirectory(sourcePath(), true), (std::vector<std::string>{"1.0.0", "current.json"}));
-    EXPECT_EQ(listDirectory(sourcePath() + "/1.0.0", true),
+    EXPECT_EQ(namesIn(sourcePath(), true), (std::vector<std::string>{"1.0.0", "current.json"}));
+    EXPECT_EQ(namesIn(sourcePath() + "/1.0.0", true),
               (std::vector<std::string>{"filters.json", "icon.png", "manifest.json", "source.json"}));
     EXPECT_EQ(testing::readFile(statePath()), R"({"activeVersion":"1.0.0","sourceID":"dev.example.src"})");
     EXPECT_NE(testing::readFile(sourcePath() + "/1.0.0/manifest.json").find("https:\\/\\/"),
@@ -99,7 +106,7 @@ TEST_F(SourcePackageInstallerTest, FirstInstallLaysOutTheSource) {
               package({1, 0, 0}, "pub-1", testing::rfcSeed(), true));
 
     installer.install(package({2, 0, 0}), false);
-    EXPECT_EQ(listDirectory(sourcePath() + "/2.0.0", true),
+    EXPECT_EQ(namesIn(sourcePath() + "/2.0.0", true),
               (std::vector<std::string>{"manifest.json", "source.json"}));
 }
 
@@ -234,12 +241,12 @@ TEST_F(SourcePackageInstallerTest, FailedStepsLeaveNoPartialVersion) {
     fileSystem.pathPart = "/source.json";
     EXPECT_EQ(installationError([&] { installer.install(package({2, 0, 0}), false); }),
               SourceInstallationError::installationFailed());
-    EXPECT_EQ(listDirectory(sourcePath(), true), (std::vector<std::string>{"1.0.0", "current.json"}));
+    EXPECT_EQ(namesIn(sourcePath(), true), (std::vector<std::string>{"1.0.0", "current.json"}));
 
     fileSystem.pathPart = "/current.json";
     EXPECT_EQ(installationError([&] { installer.install(package({2, 0, 0}), false); }),
               SourceInstallationError::installationFailed());
-    EXPECT_EQ(listDirectory(sourcePath(), true), (std::vector<std::string>{"1.0.0", "current.json"}));
+    EXPECT_EQ(namesIn(sourcePath(), true), (std::vector<std::string>{"1.0.0", "current.json"}));
     EXPECT_EQ(testing::readFile(statePath()), state);
 
     fileSystem.failOperation = "createDirectories";
@@ -253,9 +260,9 @@ TEST_F(SourcePackageInstallerTest, FailedStepsLeaveNoPartialVersion) {
     fileSystem.before = [](const std::string& path) { createDirectories(path); };
     EXPECT_EQ(installationError([&] { installer.install(package({2, 0, 0}), false); }),
               SourceInstallationError::versionAlreadyInstalled());
-    EXPECT_EQ(listDirectory(sourcePath(), true),
+    EXPECT_EQ(namesIn(sourcePath(), true),
               (std::vector<std::string>{"1.0.0", "2.0.0", "current.json"}));
-    EXPECT_TRUE(listDirectory(sourcePath() + "/2.0.0", true).empty());
+    EXPECT_TRUE(namesIn(sourcePath() + "/2.0.0", true).empty());
     EXPECT_EQ(testing::readFile(statePath()), state);
 }
 
@@ -274,7 +281,7 @@ TEST_F(SourcePackageInstallerTest, StagingNamesAreUpperCaseUUIDs) {
             EXPECT_TRUE(std::isdigit(name[i]) || (name[i] >= 'A' && name[i] <= 'F')) << name;
         }
     }
-    EXPECT_EQ(listDirectory(sourcePath(), true), (std::vector<std::string>{"1.0.0", "current.json"}));
+    EXPECT_EQ(namesIn(sourcePath(), true), (std::vector<std::string>{"1.0.0", "current.json"}));
 }
 
 }  // namespace

@@ -172,7 +172,8 @@ TEST(Files, WritesNewFilesWithoutReplacingAnything) {
             EXPECT_EQ(error.kind(), FileError::Kind::cannotCreate) << target;
         }
     }
-    EXPECT_EQ(listDirectory(dir.path()), (std::vector<std::string>{"a", "dangling"}));
+    EXPECT_EQ(listDirectory(dir.path()), (std::vector<DirectoryEntry>{{"a", FileKind::directory},
+                                                                      {"dangling", FileKind::symbolicLink}}));
 
     mode_t old = umask(0);
     writeNewFile(dir.file("key"), "k", true);

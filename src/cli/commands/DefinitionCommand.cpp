@@ -10,7 +10,7 @@ namespace karvel::cli {
 
 // definition <source.json>: decodes and validates a declarative definition.
 void runDefinitionCommand(const std::vector<std::string>& arguments, CommandContext& context) {
-    const auto definition = loadDefinition(arguments.at(1));
+    const auto definition = loadDefinition(context.fileSystem, arguments.at(1));
     const DeclarativeDefinitionValidator validator(4, 16);
     validator.validate(definition);
     context.output.printLine("valid declarative definition: schema " + std::to_string(definition.schemaVersion));

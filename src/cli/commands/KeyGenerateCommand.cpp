@@ -37,7 +37,7 @@ void runKeyGenerateCommand(const std::vector<std::string>& arguments, CommandCon
     text += '\n';
     // Created exclusively, never through a link, mode 0600 whatever the umask;
     // a failed write leaves no file behind.
-    writeNewFile(path, text, /*ownerOnly=*/true);
+    writeOutputFile(context.fileSystem, path, text, /*ownerOnly=*/true);
     printSigningKeyLines(context.output, key.publicKey());
     try {
         context.output.flush();

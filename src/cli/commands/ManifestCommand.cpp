@@ -12,7 +12,7 @@ namespace karvel::cli {
 // manifest <manifest.json>: decodes and validates a manifest for this app.
 void runManifestCommand(const std::vector<std::string>& arguments, CommandContext& context) {
     // Read as a regular file within a limit, so a device or a huge file fails at once.
-    const auto manifest = decodeJSONFile<SourceManifest>(arguments.at(1), manifestFileLimit);
+    const auto manifest = decodeJSONFile<SourceManifest>(context.fileSystem, arguments.at(1), manifestFileLimit);
     const ManifestValidator validator({1, 1}, SemanticVersion(1, 1, 0), SemanticVersion(1, 0, 0));
     validator.validate(manifest);
     context.output.printLine("valid manifest: " + manifest.id + " " + manifest.version.description());

@@ -12,7 +12,7 @@ namespace karvel::cli {
 // declarative definition. Unlike the other reports, "/" is printed escaped.
 void runMihonAnalyzeCommand(const std::vector<std::string>& arguments, CommandContext& context) {
     const std::vector<std::string> paths(arguments.begin() + 1, arguments.end());
-    const auto inputs = readSourceInputs(paths);
+    const auto inputs = readSourceInputs(context.fileSystem, paths);
     const auto analysis = MihonSourceAnalyzer().analyze(inputs);
     context.output.printJSON(analysis.toJSON(), escapedSlashReportJSONOptions);
 }

@@ -12,7 +12,7 @@ namespace karvel::cli {
 // ParsedHttpSource.
 void runMihonConvertCommand(const std::vector<std::string>& arguments, CommandContext& context) {
     const std::vector<std::string> paths(arguments.begin() + 1, arguments.end());
-    const auto inputs = readSourceInputs(paths);
+    const auto inputs = readSourceInputs(context.fileSystem, paths);
     const auto draft = MihonParsedHTTPSourceConverter().convert(inputs);
     context.output.printJSON(draft.toJSON());
 }

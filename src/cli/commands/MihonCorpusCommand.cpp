@@ -30,7 +30,7 @@ void keepFreedMemoryForReuse() {
 // repository classify and how many convert into declarative definitions.
 void runMihonCorpusCommand(const std::vector<std::string>& arguments, CommandContext& context) {
     keepFreedMemoryForReuse();
-    const auto groups = loadCorpus(arguments[1], CorpusTheme::any);
+    const auto groups = loadCorpus(context.fileSystem, arguments[1], CorpusTheme::any);
     std::optional<std::string> revision;
     if (arguments.size() > 2) revision = arguments[2];
     const auto report = MihonCorpusAnalyzer().analyze(groups, revision);

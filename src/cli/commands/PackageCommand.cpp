@@ -14,7 +14,7 @@ void runPackageCommand(const std::vector<std::string>& arguments, CommandContext
     // Decoded before the package is opened, so a mistyped key costs no file access.
     const auto publicKey = base64Decode(arguments.at(2));
     if (!publicKey) throw CLIError::invalidPublicKey();
-    const SourcePackage package = packageFileLoader().load(arguments.at(1));
+    const SourcePackage package = packageFileLoader().load(arguments.at(1), context.fileSystem);
     checkPackageAdmission(package, *publicKey);
     context.output.printLine("valid admissible package: " + package.manifest.id + " " +
                              package.manifest.version.description());

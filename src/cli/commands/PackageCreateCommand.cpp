@@ -16,10 +16,10 @@ namespace karvel::cli {
 // package-create <manifest.json> <payload> <private-key-file> <output> [--icon f] [--filters f]:
 // signs a package, proves it would be admitted, and only then writes it.
 void runPackageCreateCommand(const std::vector<std::string>& arguments, CommandContext& context) {
-    const auto manifest = decodeJSONFile<SourceManifest>(arguments.at(1), manifestFileLimit);
-    const Bytes payload = readRegularFile(arguments.at(2), payloadFileLimit);
-    const Bytes privateKey = readPrivateKeyFile(arguments.at(3));
-    const ResourceOptions resources = parseResourceOptions(std::span(arguments).subspan(5));
+    const auto manifest = decodeJSONFile<SourceManifest>(context.fileSystem, arguments.at(1), manifestFileLimit);
+    const Bytes payload = readInputFile(context.fileSystem, arguments.at(2), payloadFileLimit);
+    const Bytes privateKey = readPrivateKeyFile(context.fileSystem, arguments.at(3));
+    const ResourceOptions resources = parseResourceOptions(context.fileSystem, std::span(arguments).subspan(5));
 
     const SourcePackageSigner signer;
     const SourcePackage package =

@@ -12,10 +12,10 @@ namespace karvel::cli {
 // a repository can offer it without the whole package. The signature is not
 // checked: the bytes are copied, never trusted.
 void runPackageIconCommand(const std::vector<std::string>& arguments, CommandContext& context) {
-    const SourcePackage package = packageFileLoader().load(arguments.at(1));
+    const SourcePackage package = packageFileLoader().load(arguments.at(1), context.fileSystem);
     if (!package.icon) throw CLIError::packageHasNoIcon(package.manifest.id);
     const std::string& outputPath = arguments.at(2);
-    writeNewFile(outputPath, *package.icon);
+    writeOutputFile(context.fileSystem, outputPath, *package.icon);
     context.output.printLine("wrote icon for " + package.manifest.id + ": " + outputPath + " (" +
                              std::to_string(package.icon->size()) + " bytes)");
     context.output.printLine("publish it beside the package and pass its address to");
