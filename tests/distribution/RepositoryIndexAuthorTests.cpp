@@ -25,7 +25,7 @@ const std::string keyID = "demo-repository-key";
 
 Bytes repositorySeed() { return testing::rfcSeed(); }
 /// The RFC 8032 test-2 seed signs the packages.
-Bytes publisherSeed() { return testing::fromHex("4ccd089b28ff96da9db6c346ec114e0f5b8a319f35aba624da8cf6ed4fb8a6fb"); }
+Bytes publisherSeed() { return testing::rfcSeed2(); }
 Bytes publisherKey() { return SourcePackageSigner().publicKey(publisherSeed()); }
 
 SourcePackage package(SemanticVersion version = {1, 0, 0}, std::string sourceID = "en.example") {

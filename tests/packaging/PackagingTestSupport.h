@@ -43,6 +43,11 @@ inline Bytes rfcSeed() {
     return fromHex("9d61b19deffd5a60ba844af492ec2cc44449c5697b326919703bac031cae7f60");
 }
 
+/// The RFC 8032 test-2 seed.
+inline Bytes rfcSeed2() {
+    return fromHex("4ccd089b28ff96da9db6c346ec114e0f5b8a319f35aba624da8cf6ed4fb8a6fb");
+}
+
 /// A valid declarative manifest whose languages, domains, capabilities and
 /// descriptors are deliberately out of order.
 inline SourceManifest goldenManifest() {
