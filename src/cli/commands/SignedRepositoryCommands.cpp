@@ -66,8 +66,9 @@ RepositoryIndexAuthor authorFor(const SourcePackage& package, CommandContext& co
     return RepositoryIndexAuthor(supportedAPIVersion, package.manifest.minAppVersion, context.clock);
 }
 
-void writeEnvelope(const std::string& path, const SignedRepositoryIndexEnvelope& envelope) {
-    writeNewFile(path, envelope.encoded());
+void writeEnvelope(CommandContext& context, const std::string& path,
+                   const SignedRepositoryIndexEnvelope& envelope) {
+    writeOutputFile(context.fileSystem, path, envelope.encoded());
 }
 
 }  // namespace
@@ -76,12 +77,12 @@ void writeEnvelope(const std::string& path, const SignedRepositoryIndexEnvelope&
 void runRepositorySignCommand(const std::vector<std::string>& arguments, CommandContext& context) {
     const std::string& repositoryID = arguments.at(2);
     const std::string& keyID = arguments.at(3);
-    std::string indexBytes = readRegularFile(arguments.at(1), indexToSignFileLimit);
+    std::string indexBytes = readInputFile(context.fileSystem, arguments.at(1), indexToSignFileLimit);
     decodeIndex(indexBytes);
-    const Bytes privateKey = readPrivateKeyFile(arguments.at(4));
+    const Bytes privateKey = readPrivateKeyFile(context.fileSystem, arguments.at(4));
     // The file's bytes are what is signed, not a re-encoding of the decoded index.
     const RepositoryIndexSigner signer;
-    writeEnvelope(arguments.at(5), signer.sign(std::move(indexBytes), repositoryID, keyID, privateKey));
+    writeEnvelope(context, arguments.at(5), signer.sign(std::move(indexBytes), repositoryID, keyID, privateKey));
     context.output.printLine("created signed repository: " + repositoryID);
     printRepositoryKeyLines(context.output, signer.publicKey(privateKey), keyID);
 }
@@ -91,14 +92,14 @@ void runRepositorySignCommand(const std::vector<std::string>& arguments, Command
 void runRepositoryCreateCommand(const std::vector<std::string>& arguments, CommandContext& context) {
     const Bytes publisherKey = decodePublicKeyArgument(arguments.at(2));
     const URL packageURL = parseURLArgument(arguments.at(3));
-    const SourcePackage package = packageFileLoader().load(arguments.at(1));
+    const SourcePackage package = packageFileLoader().load(arguments.at(1), context.fileSystem);
     const std::string& repositoryID = arguments.at(4);
     const std::string& repositoryKeyID = arguments.at(5);
-    const Bytes privateKey = readPrivateKeyFile(arguments.at(6));
+    const Bytes privateKey = readPrivateKeyFile(context.fileSystem, arguments.at(6));
     const ListingOptions options = parseListingOptions(std::span(arguments).subspan(8));
 
     const Date now = context.clock.now();
-    writeEnvelope(arguments.at(7), authorFor(package, context)
+    writeEnvelope(context, arguments.at(7), authorFor(package, context)
                                        .signedIndex(package, packageURL, publisherKey, repositoryID,
                                                     repositoryKeyID, privateKey, now, now, options.iconURL,
                                                     options.recommended));
@@ -113,11 +114,11 @@ void runRepositoryCreateCommand(const std::vector<std::string>& arguments, Comma
 //                   <repository-key-id> <repository-private-key-file> <output.json> [options]
 void runRepositoryUpdateCommand(const std::vector<std::string>& arguments, CommandContext& context) {
     const auto existing =
-        decodeJSONFile<SignedRepositoryIndexEnvelope>(arguments.at(1), signedIndexFileLimit);
-    SourcePackage package = packageFileLoader().load(arguments.at(2));
+        decodeJSONFile<SignedRepositoryIndexEnvelope>(context.fileSystem, arguments.at(1), signedIndexFileLimit);
+    SourcePackage package = packageFileLoader().load(arguments.at(2), context.fileSystem);
     Bytes publisherKey = decodePublicKeyArgument(arguments.at(3));
     URL packageURL = parseURLArgument(arguments.at(4));
-    const Bytes privateKey = readPrivateKeyFile(arguments.at(7));
+    const Bytes privateKey = readPrivateKeyFile(context.fileSystem, arguments.at(7));
     ListingOptions options = parseListingOptions(std::span(arguments).subspan(9));
 
     const RepositoryIndexAuthor author = authorFor(package, context);
@@ -131,7 +132,7 @@ void runRepositoryUpdateCommand(const std::vector<std::string>& arguments, Comma
         .recommended = options.recommended,
     };
     // No generation time: the author dates the index after the existing one.
-    writeEnvelope(arguments.at(8), author.updatedSignedIndex(existing, publication, arguments.at(5),
+    writeEnvelope(context, arguments.at(8), author.updatedSignedIndex(existing, publication, arguments.at(5),
                                                              arguments.at(6), privateKey, std::nullopt));
     context.output.printLine("updated repository index: " + arguments.at(5));
     context.output.printLine("added source: " + sourceLine);
@@ -141,7 +142,7 @@ void runRepositoryUpdateCommand(const std::vector<std::string>& arguments, Comma
 void runRepositoryVerifyCommand(const std::vector<std::string>& arguments, CommandContext& context) {
     // A bad key is reported before any file is opened.
     const Bytes publicKey = decodePublicKeyArgument(arguments.at(4));
-    const auto envelope = decodeJSONFile<SignedRepositoryIndexEnvelope>(arguments.at(1), signedIndexFileLimit);
+    const auto envelope = decodeJSONFile<SignedRepositoryIndexEnvelope>(context.fileSystem, arguments.at(1), signedIndexFileLimit);
     const std::string& repositoryID = arguments.at(2);
     const std::string& keyID = arguments.at(3);
     const TrustedRepositoryKey key(keyID, publicKey);
