@@ -7,6 +7,7 @@
 
 #include "packaging/SourcePackageError.h"
 #include "packaging/ZipArchive.h"
+#include "platform/Error.h"
 #include "platform/JSONDecoding.h"
 
 namespace karvel {
@@ -120,7 +121,7 @@ SourcePackage ArchivedSourcePackageLoader::loadData(std::string_view data) const
         manifest = decodeJSON(manifestBytes, [](const JSONField& root) {
             return SourceManifest::fromJSON(root);
         });
-    } catch (...) {
+    } catch (const Error&) {
         throw SourcePackageError::manifestInvalid();
     }
 

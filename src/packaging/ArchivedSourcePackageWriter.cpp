@@ -4,6 +4,7 @@
 
 #include "packaging/SourcePackageAuthoringError.h"
 #include "packaging/ZipArchive.h"
+#include "platform/Error.h"
 #include "platform/JSONWriter.h"
 
 namespace karvel {
@@ -72,7 +73,7 @@ Bytes ArchivedSourcePackageWriter::archiveData(const SourcePackage& package) con
         archive = ZipArchiveWriter::storedArchive(files, clock_->now());
     } catch (const SourcePackageAuthoringError&) {
         throw;
-    } catch (...) {
+    } catch (const Error&) {
         throw SourcePackageAuthoringError::archiveCreationFailed();
     }
     if (!archive) throw SourcePackageAuthoringError::archiveCreationFailed();

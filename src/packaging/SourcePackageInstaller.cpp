@@ -7,6 +7,7 @@
 #include "packaging/SourceIdentifierRule.h"
 #include "packaging/SourceInstallationError.h"
 #include "packaging/UnpackedSourcePackageLoader.h"
+#include "platform/Error.h"
 #include "platform/JSONDecoding.h"
 #include "platform/JSONWriter.h"
 
@@ -26,7 +27,7 @@ bool isSafeSourceID(const std::string& sourceID) {
 void removeIgnoringErrors(FileSystem& fileSystem, const std::string& path) {
     try {
         fileSystem.removeAll(path);
-    } catch (...) {
+    } catch (const Error&) {
     }
 }
 
@@ -89,7 +90,7 @@ InstalledSourceState SourcePackageInstaller::install(const SourcePackage& packag
     std::string stagingPath = joinPath(sourcePath, stagingName());
     try {
         fileSystem_->createDirectories(stagingPath);
-    } catch (...) {
+    } catch (const Error&) {
         throw SourceInstallationError::installationFailed();
     }
 
@@ -106,7 +107,7 @@ InstalledSourceState SourcePackageInstaller::install(const SourcePackage& packag
             fileSystem_->replaceFile(joinPath(stagingPath, SourcePackageFileName::filters),
                                      *package.filters);
         }
-    } catch (...) {
+    } catch (const Error&) {
         removeIgnoringErrors(*fileSystem_, stagingPath);
         throw SourceInstallationError::installationFailed();
     }
@@ -120,7 +121,7 @@ InstalledSourceState SourcePackageInstaller::install(const SourcePackage& packag
             throw SourceInstallationError::versionAlreadyInstalled();
         }
         throw SourceInstallationError::installationFailed();
-    } catch (...) {
+    } catch (const Error&) {
         removeIgnoringErrors(*fileSystem_, stagingPath);
         throw SourceInstallationError::installationFailed();
     }
@@ -131,7 +132,7 @@ InstalledSourceState SourcePackageInstaller::install(const SourcePackage& packag
     } catch (const SourceInstallationError&) {
         removeIgnoringErrors(*fileSystem_, versionPath);
         throw;
-    } catch (...) {
+    } catch (const Error&) {
         removeIgnoringErrors(*fileSystem_, versionPath);
         throw SourceInstallationError::installationFailed();
     }
@@ -146,7 +147,7 @@ InstalledSourceState SourcePackageInstaller::rollback(const std::string& sourceI
     SourcePackage package;
     try {
         package = loadVersion(sourceID, version);
-    } catch (...) {
+    } catch (const Error&) {
         throw SourceInstallationError::versionNotInstalled();
     }
     if (package.manifest.id != sourceID || package.manifest.version != version) {
@@ -163,7 +164,7 @@ void SourcePackageInstaller::uninstall(const std::string& sourceID) {
     try {
         if (!fileSystem_->attributes(sourcePath)) return;
         fileSystem_->removeAll(sourcePath);
-    } catch (...) {
+    } catch (const Error&) {
         throw SourceInstallationError::installationFailed();
     }
 }
@@ -187,7 +188,7 @@ std::optional<SourcePackage> SourcePackageInstaller::loadCurrentPackage(const st
         return loadVersion(sourceID, state.activeVersion);
     } catch (const SourceInstallationError&) {
         throw;
-    } catch (...) {
+    } catch (const Error&) {
         throw SourceInstallationError::installationFailed();
     }
 }
@@ -206,7 +207,7 @@ InstalledSourceState SourcePackageInstaller::writeCurrentState(const std::string
     try {
         fileSystem_->replaceFile(joinPath(sourcePath, stateFileName),
                                  writeJSON(state.toJSON(), {.sortedKeys = true}));
-    } catch (...) {
+    } catch (const Error&) {
         throw SourceInstallationError::installationFailed();
     }
     return state;

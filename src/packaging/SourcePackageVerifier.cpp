@@ -3,6 +3,7 @@
 #include "packaging/SourcePackageError.h"
 #include "packaging/SourcePackageTranscript.h"
 #include "packaging/TrustedSigningKeyPolicy.h"
+#include "platform/Error.h"
 #include "platform/Text.h"
 
 namespace karvel {
@@ -24,7 +25,7 @@ void SourcePackageVerifier::verify(const SourcePackage& package) const {
     }
     try {
         manifestValidator_.validate(manifest);
-    } catch (...) {
+    } catch (const Error&) {
         throw SourcePackageError::manifestInvalid();
     }
     if (sha256Hex(package.payload) != text::lowercase(manifest.integrityHash)) {
@@ -44,7 +45,7 @@ void SourcePackageVerifier::verify(const SourcePackage& package) const {
     std::optional<TrustedSigningKey> key;
     try {
         key = keyStore_->key(identity.keyID);
-    } catch (...) {
+    } catch (const Error&) {
         // Whatever the store's trouble, the caller learns only that no trust decision was possible.
         throw SourcePackageError::trustedKeyStoreUnavailable();
     }

@@ -3,6 +3,7 @@
 #include <cassert>
 
 #include "packaging/SourcePackageError.h"
+#include "platform/Error.h"
 #include "platform/JSONDecoding.h"
 
 namespace karvel {
@@ -63,7 +64,7 @@ SourcePackage UnpackedSourcePackageLoader::load(const std::string& directory) co
             manifest = decodeJSON(bytes, [](const JSONField& root) {
                 return SourceManifest::fromJSON(root);
             });
-        } catch (...) {
+        } catch (const Error&) {
             throw SourcePackageError::manifestInvalid();
         }
     }

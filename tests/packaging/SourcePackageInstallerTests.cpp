@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <functional>
+#include <new>
 
 #include "PackagingTestSupport.h"
 #include "packaging/InMemoryTrustedSigningKeyStore.h"
@@ -264,6 +265,27 @@ TEST_F(SourcePackageInstallerTest, FailedStepsLeaveNoPartialVersion) {
               (std::vector<std::string>{"1.0.0", "2.0.0", "current.json"}));
     EXPECT_TRUE(namesIn(sourcePath() + "/2.0.0", true).empty());
     EXPECT_EQ(testing::readFile(statePath()), state);
+}
+
+TEST_F(SourcePackageInstallerTest, FailuresOutsideTheFileSystemAreNotInstallationFailures) {
+    // Running out of memory, or a fault in the program, is no answer about the disk:
+    // it passes through each step untranslated.
+    installer.install(package({1, 0, 0}), false);
+    const struct Case {
+        const char* operation;
+        const char* pathPart;
+    } cases[] = {
+        {"createDirectories", ".staging-"},
+        {"replaceFile", "/source.json"},
+        {"moveNoReplace", "/2.0.0"},
+        {"replaceFile", "/current.json"},
+    };
+    for (const auto& c : cases) {
+        fileSystem.failOperation = c.operation;
+        fileSystem.pathPart = c.pathPart;
+        fileSystem.before = [](const std::string&) { throw std::bad_alloc(); };
+        EXPECT_THROW(installer.install(package({2, 0, 0}), false), std::bad_alloc) << c.operation << c.pathPart;
+    }
 }
 
 TEST_F(SourcePackageInstallerTest, StagingNamesAreUpperCaseUUIDs) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <stdexcept>
 
 #include "PackagingTestSupport.h"
 #include "packaging/SourcePackageError.h"
@@ -17,7 +18,7 @@ using testing::rfcSeed;
 /// A store that counts its calls and answers as told.
 class ScriptedKeyStore final : public TrustedSigningKeyProviding {
 public:
-    enum class Answer { trusted, none, throws, otherID, shortKey };
+    enum class Answer { trusted, none, throws, faults, otherID, shortKey };
     Answer answer = Answer::trusted;
     int calls = 0;
 
@@ -28,6 +29,7 @@ public:
         case Answer::trusted: return TrustedSigningKey(keyID, publicKey);
         case Answer::none: return std::nullopt;
         case Answer::throws: throw TrustedSigningKeyStoreError::persistenceFailure(-1);
+        case Answer::faults: throw std::logic_error("a fault in the store");
         case Answer::otherID: return TrustedSigningKey("x", publicKey);
         case Answer::shortKey: return TrustedSigningKey(keyID, publicKey.substr(0, 31));
         }
@@ -128,6 +130,12 @@ TEST(SourcePackageVerifier, ChecksInOrder) {
         EXPECT_EQ(verifyError(package, store), c.expected) << c.name;
         EXPECT_EQ(store.calls, c.storeCalled ? 1 : 0) << c.name;
     }
+}
+
+TEST(SourcePackageVerifier, AFaultInTheStoreIsNoUnavailableStore) {
+    ScriptedKeyStore store;
+    store.answer = ScriptedKeyStore::Answer::faults;
+    EXPECT_THROW(verifyError(signedPackage(), store), std::logic_error);
 }
 
 TEST(SourcePackageVerifier, ErrorsDescribeThemselves) {
