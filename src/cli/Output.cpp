@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include "platform/Files.h"
+#include "platform/Text.h"
 
 namespace karvel::cli {
 
@@ -23,7 +24,10 @@ void FileDescriptorStream::write(std::string_view bytes) {
 }
 
 void Output::write(std::string_view bytes) {
-    pending_.append(bytes);
+    // Text from the command line or a file name may hold any bytes; what is
+    // printed is always UTF-8. The raw bytes stay in use for opening files.
+    if (text::isValidUTF8(bytes)) pending_.append(bytes);
+    else text::appendReplacingInvalidUTF8(pending_, bytes);
     if (pending_.size() >= flushThreshold) {
         try {
             flush();
@@ -64,7 +68,7 @@ void Output::writeErrorLine(std::string_view description) noexcept {
         std::string line;
         line.reserve(description.size() + 8);
         line += "error: ";
-        line += description;
+        text::appendReplacingInvalidUTF8(line, description);
         line += '\n';
         err_->write(line);
     } catch (...) {

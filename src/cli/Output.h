@@ -51,9 +51,11 @@ private:
 };
 
 /// What a command prints: result lines and JSON documents on standard output,
-/// and the one error line on standard error. Standard output is buffered, so
-/// the cost of a report does not hang on how its pieces were printed; a write
-/// that fails is kept and reported by `flush()`/`finish()`, never dropped.
+/// and the one error line on standard error. Everything printed is UTF-8: this
+/// is the one place where invalid sequences (a file name given as raw bytes)
+/// become U+FFFD. Standard output is buffered, so the cost of a report does not
+/// hang on how its pieces were printed; a write that fails is kept and reported
+/// by `flush()`/`finish()`, never dropped.
 class Output {
 public:
     Output(OutputStream& standardOutput, OutputStream& standardError)
@@ -67,7 +69,8 @@ public:
     /// `toJSON()` value (dates already coded as the command wants them). Throws
     /// the writer's error (NaN, infinity) before anything is appended.
     void printJSON(const JSONValue& value, const JSONWriteOptions& options = reportJSONOptions);
-    /// Appends raw bytes to standard output.
+    /// Appends text to standard output; each call is repaired on its own, so a
+    /// character must not be split between two calls.
     void write(std::string_view bytes);
 
     /// Hands everything printed so far to standard output. Throws the FileError

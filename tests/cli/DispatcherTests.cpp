@@ -8,7 +8,7 @@
 #include "cli/Dispatcher.h"
 #include "cli/Output.h"
 #include "cli/ReportedFailure.h"
-#include "CommandHarness.h"
+#include "cli/CommandHarness.h"
 
 namespace karvel::cli {
 namespace {

@@ -4,7 +4,7 @@
 #include <limits>
 
 #include "CLITestSupport.h"
-#include "CommandHarness.h"
+#include "cli/CommandHarness.h"
 #include "cli/Output.h"
 
 namespace karvel::cli {
@@ -110,6 +110,32 @@ TEST(Output, WritesEveryByteOfALargeReport) {
     }
     output.finish();
     EXPECT_EQ(out.text(), expected);
+}
+
+TEST(Output, PrintsOnlyUTF8) {
+    struct Case {
+        std::string printed;
+        std::string expected;
+    };
+    const std::string replacement = "\xEF\xBF\xBD";
+    const std::vector<Case> cases = {
+        {"demo\xFF.kt", "demo" + replacement + ".kt"},
+        {"caf\xC3", "caf" + replacement},              // cut short at the end
+        {"\xE2\x82x", replacement + "x"},               // cut short before ASCII
+        {"\xC0\xAF", replacement + replacement},        // overlong form
+        {"\xED\xA0\x80", replacement + replacement + replacement},  // a surrogate
+        {"Café ☕ \xF0\x9F\x93\x96", "Café ☕ \xF0\x9F\x93\x96"},  // valid text stays as it is
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.expected);
+        StringStream out, err;
+        Output output(out, err);
+        output.printLine(c.printed);
+        output.printJSON(JSONValue::object(JSONValue::Object{{"path", c.printed}}));
+        output.writeErrorLine(c.printed + ": not a regular file");
+        EXPECT_EQ(out.text(), c.expected + "\n{\n  \"path\" : \"" + c.expected + "\"\n}\n");
+        EXPECT_EQ(err.text(), "error: " + c.expected + ": not a regular file\n");
+    }
 }
 
 }  // namespace

@@ -127,4 +127,42 @@ ProcessResult runKarvel(const std::vector<std::string>& arguments,
     return result;
 }
 
+ProcessResult runKarvelWithStandardOutput(const std::string& outputPath,
+                                          const std::vector<std::string>& arguments) {
+    int errPipe[2];
+    if (pipe(errPipe)) throw std::runtime_error("pipe failed");
+    std::string binary = std::filesystem::absolute(KARVEL_BINARY).string();
+    pid_t pid = fork();
+    if (pid < 0) throw std::runtime_error("fork failed");
+    if (pid == 0) {
+        int out = open(outputPath.c_str(), O_WRONLY);
+        int in = open("/dev/null", O_RDONLY);
+        if (out < 0 || in < 0) _exit(127);
+        dup2(in, 0);
+        dup2(out, 1);
+        dup2(errPipe[1], 2);
+        for (int fd : {errPipe[0], errPipe[1], out, in}) close(fd);
+        std::vector<char*> argv;
+        argv.push_back(const_cast<char*>(binary.c_str()));
+        for (const auto& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        execv(binary.c_str(), argv.data());
+        _exit(127);
+    }
+    close(errPipe[1]);
+    ProcessResult result;
+    char buffer[65536];
+    for (;;) {
+        ssize_t n = read(errPipe[0], buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        result.err.append(buffer, static_cast<std::size_t>(n));
+    }
+    close(errPipe[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    return result;
+}
+
 }  // namespace karvel::testing

@@ -35,6 +35,11 @@ struct ProcessResult {
 ProcessResult runKarvel(const std::vector<std::string>& arguments,
                         const std::string& workingDirectory = "", std::string_view input = {});
 
+/// Runs the real `karvel` binary with standard output on the file or device at
+/// `outputPath` (such as /dev/full); `out` stays empty.
+ProcessResult runKarvelWithStandardOutput(const std::string& outputPath,
+                                          const std::vector<std::string>& arguments);
+
 /// Path of a file under tests/fixtures.
 std::string fixturePath(std::string_view name);
 std::string readFile(const std::string& path);

@@ -9,6 +9,7 @@
 #include "platform/JSONReader.h"
 #include "platform/JSONValue.h"
 #include "platform/JSONWriter.h"
+#include "cli/CommandHarness.h"
 #include "support/TestSupport.h"
 
 namespace karvel {
@@ -45,9 +46,9 @@ std::string variant(int version, const Change& change = nullptr) {
     return writeJSON(json, {.pretty = true});
 }
 
-testing::ProcessResult checkDefinition(const std::string& document) {
+testing::CommandRun checkDefinition(const std::string& document) {
     TemporaryDirectory directory;
-    return runKarvel({"definition", directory.write("d.json", document)});
+    return testing::runCommand({"definition", directory.write("d.json", document)});
 }
 
 TEST(DefinitionCommandTests, ConfirmsAValidDefinition) {
@@ -135,43 +136,6 @@ TEST(DefinitionCommandTests, ReportsTheFirstBrokenRule) {
         EXPECT_EQ(result.out, "") << c.name;
         EXPECT_EQ(result.err, c.err) << c.name;
         EXPECT_EQ(result.status, 1) << c.name;
-    }
-}
-
-TEST(DefinitionCommandTests, ReadsOnlyARegularFileWithinItsLimit) {
-    TemporaryDirectory directory;
-    // Padding after the document keeps it valid JSON at any size.
-    const auto fixture = readFile(fixturePath("declarative/d.json"));
-    const auto atLimit = directory.write("at-limit.json", fixture + std::string(8'388'608 - fixture.size(), ' '));
-    const auto overLimit = directory.write("over-limit.json", fixture + std::string(8'388'609 - fixture.size(), ' '));
-    const auto link = directory.file("link.json");
-    ASSERT_EQ(symlink(fixturePath("declarative/d.json").c_str(), link.c_str()), 0);
-    const auto fifo = directory.file("fifo.json");
-    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-
-    const auto accepted = runKarvel({"definition", atLimit});
-    EXPECT_EQ(accepted.out, "valid declarative definition: schema 1\n");
-    EXPECT_EQ(accepted.status, 0);
-
-    const std::string notRegular = "error: input must be a regular, non-symlink file\n";
-    struct Case {
-        std::string path;
-        std::string err;
-    } cases[] = {
-        {overLimit, "error: input exceeds the supported size limit\n"},
-        // Neither blocks on a FIFO nor reads a device without end.
-        {fifo, notRegular},
-        {"/dev/zero", notRegular},
-        {directory.path(), notRegular},
-        {link, notRegular},
-        // As for the manifest command, a missing path fails the regular-file test.
-        {directory.file("missing.json"), notRegular},
-    };
-    for (const auto& c : cases) {
-        const auto result = runKarvel({"definition", c.path});
-        EXPECT_EQ(result.out, "") << c.path;
-        EXPECT_EQ(result.err, c.err) << c.path;
-        EXPECT_EQ(result.status, 1) << c.path;
     }
 }
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "CommandHarness.h"
+#include "cli/CommandHarness.h"
 #include "cli/Output.h"
 #include "fixture/FixtureMangaSource.h"
 #include "health/SourceHealthRunner.h"

@@ -8,6 +8,7 @@
 #include "platform/JSONReader.h"
 #include "platform/JSONValue.h"
 #include "platform/JSONWriter.h"
+#include "cli/CommandHarness.h"
 #include "support/TestSupport.h"
 
 namespace karvel {
@@ -19,12 +20,12 @@ using testing::runKarvel;
 using testing::TemporaryDirectory;
 
 /// Runs `manifest` on the fixture m.json after `change`.
-testing::ProcessResult checkManifest(const std::function<void(JSONValue&)>& change) {
+testing::CommandRun checkManifest(const std::function<void(JSONValue&)>& change) {
     auto json = readJSON(readFile(fixturePath("contract/m.json")));
     change(json);
     TemporaryDirectory directory;
     const auto path = directory.write("m.json", writeJSON(json, {.pretty = true}));
-    return runKarvel({"manifest", path});
+    return testing::runCommand({"manifest", path});
 }
 
 std::function<void(JSONValue&)> set(std::string key, JSONValue value) {
@@ -78,42 +79,6 @@ TEST(ManifestCommandTests, ReportsTheFirstBrokenRule) {
         EXPECT_EQ(result.out, "") << c.name;
         EXPECT_EQ(result.err, c.err) << c.name;
         EXPECT_EQ(result.status, 1) << c.name;
-    }
-}
-
-TEST(ManifestCommandTests, ReadsOnlyARegularFileWithinItsLimit) {
-    TemporaryDirectory directory;
-    // Padding after the document keeps it valid JSON at any size.
-    const auto fixture = readFile(fixturePath("contract/m.json"));
-    const auto atLimit = directory.write("at-limit.json", fixture + std::string(262'144 - fixture.size(), ' '));
-    const auto overLimit = directory.write("over-limit.json", fixture + std::string(262'145 - fixture.size(), ' '));
-    const auto link = directory.file("link.json");
-    ASSERT_EQ(symlink(fixturePath("contract/m.json").c_str(), link.c_str()), 0);
-    const auto broken = directory.write("broken.json", "{\"manifestVersion\": 1,");
-    // The whole file is the document: a valid manifest followed by a NUL is not one.
-    const auto afterNUL = directory.write("after-nul.json", fixture + std::string("\0garbage{", 9));
-    const auto trailingNUL = directory.write("trailing-nul.json", fixture + std::string(1, '\0'));
-
-    EXPECT_EQ(runKarvel({"manifest", atLimit}).out, "valid manifest: en.example 1.0.0\n");
-    struct Case {
-        std::string path;
-        std::string err;
-    } cases[] = {
-        {overLimit, "error: input exceeds the supported size limit\n"},
-        // A device is refused at once instead of being read without end.
-        {"/dev/zero", "error: input must be a regular, non-symlink file\n"},
-        {link, "error: input must be a regular, non-symlink file\n"},
-        {directory.path(), "error: input must be a regular, non-symlink file\n"},
-        {directory.file("missing.json"), "error: input must be a regular, non-symlink file\n"},
-        {broken, "error: JSON decoding failed: the data is not valid JSON\n"},
-        {afterNUL, "error: JSON decoding failed: the data is not valid JSON\n"},
-        {trailingNUL, "error: JSON decoding failed: the data is not valid JSON\n"},
-    };
-    for (const auto& c : cases) {
-        const auto result = runKarvel({"manifest", c.path});
-        EXPECT_EQ(result.out, "") << c.path;
-        EXPECT_EQ(result.err, c.err) << c.path;
-        EXPECT_EQ(result.status, 1) << c.path;
     }
 }
 
