@@ -130,6 +130,16 @@ std::vector<InputFile> inputFiles() {
         {"manifest", {"manifest", "{}"}, 262'144, readFile(fixturePath("contract/m.json")), true},
         {"definition", {"definition", "{}"}, 8'388'608, readFile(fixturePath("declarative/d.json")), true},
         {"repository", {"repository", "{}"}, 33'554'432, readFile(fixturePath("packaging/index-v2.json")), true},
+        // The signed-index commands: each reads its index before anything else.
+        {"repository_sign", {"repository-sign", "{}", "repo.example", "k1", "missing.key", "out.json"}, 2'097'152,
+         readFile(fixturePath("packaging/index-v2.json")), true, false},
+        {"repository_update",
+         {"repository-update", "{}", "missing.mangasource", "key", "https://example.com/p.mangasource", "repo.example",
+          "k1", "missing.key", "out.json"},
+         3'145'728, readFile(fixturePath("packaging/index-v2.json")), true, false},
+        {"repository_verify",
+         {"repository-verify", "{}", "repo.example", "k1", "A6EHv/POEL4dcN0Y50vAmWfk1jCbpQ1fHdyGZBJVMbg="}, 3'145'728,
+         readFile(fixturePath("packaging/index-v2.json")), true, false},
         {"mihon_analyze", {"mihon-analyze", "{}"}, 2'097'152, kotlin, false},
         // The tiny source has no draft: only the read is judged at the limit.
         {"mihon_convert", {"mihon-convert", "{}"}, 2'097'152, kotlin, false, false},

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "cli/CommandHarness.h"
 #include "cli/KeyFiles.h"
 #include "platform/Crypto.h"
 #include "support/TestSupport.h"
@@ -25,6 +26,19 @@ public:
 private:
     mode_t previous_;
 };
+
+// With randomness that repeats, the key file and both lines are known in full.
+TEST(KeyGenerateCommandTests, TheWholeOutputUnderFixedRandomness) {
+    TemporaryDirectory directory;
+    testing::CommandHarness harness;  // the seed is the bytes 0, 1, …, 31
+    const auto result = harness.run({"key-generate", directory.file("a.key")});
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(readFile(directory.file("a.key")), "AAECAwQFBgcICQoLDA0ODxAREhMUFRYXGBkaGxwdHh8=\n");
+    EXPECT_EQ(result.out,
+              "public key (base64): A6EHv/POEL4dcN0Y50vAmWfk1jCbpQ1fHdyGZBJVMbg=\n"
+              "public key fingerprint (sha256): 56475aa75463474c0285df5dbf2bcab73da651358839e9b77481b2eab107708c\n");
+}
 
 TEST(KeyGenerateCommandTests, WritesAnOwnerOnlyKeyAndPrintsItsPublicKey) {
     TemporaryDirectory directory;

@@ -2,7 +2,7 @@
 
 #include <sys/stat.h>
 
-#include "CommandHarness.h"
+#include "cli/CommandHarness.h"
 #include "cli/CLIError.h"
 #include "distribution/RepositoryIndexSigner.h"
 #include "packaging/ArchivedSourcePackageWriter.h"
