@@ -5,7 +5,8 @@
 
 #include <functional>
 
-#include "RepositoryIndexTestSupport.h"
+#include "cli/CommandHarness.h"
+#include "packaging/RepositoryIndexTestSupport.h"
 #include "support/TestSupport.h"
 
 namespace karvel {
@@ -17,12 +18,12 @@ using testing::TemporaryDirectory;
 using testing::url;
 using testing::validEntry;
 
-testing::ProcessResult checkIndexText(const std::string& text) {
+testing::CommandRun checkIndexText(const std::string& text) {
     TemporaryDirectory directory;
-    return runKarvel({"repository", directory.write("idx.json", text)});
+    return testing::runCommand({"repository", directory.write("idx.json", text)});
 }
 
-testing::ProcessResult checkIndex(const SourceRepositoryIndex& index) {
+testing::CommandRun checkIndex(const SourceRepositoryIndex& index) {
     return checkIndexText(index.encoded());
 }
 
@@ -166,24 +167,8 @@ TEST(RepositoryCommand, DatesMustBeWholeSecondsWithAZone) {
     }
 }
 
-TEST(RepositoryCommand, ReadsOnlyABoundedRegularFile) {
-    TemporaryDirectory directory;
-    std::string valid = directory.write("idx.json", R"({"schemaVersion":1,"generatedAt":"2024-05-06T07:08:09Z","entries":[]})");
-    std::string link = directory.file("link.json");
-    ASSERT_EQ(::symlink(valid.c_str(), link.c_str()), 0);
-    std::string fifo = directory.file("fifo.json");
-    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-    for (const std::string& path : {std::string("/dev/zero"), fifo, link, directory.path()}) {
-        auto result = runKarvel({"repository", path});
-        EXPECT_EQ(result.err, "error: input must be a regular, non-symlink file\n") << path;
-        EXPECT_EQ(result.status, 1) << path;
-    }
-    std::string large = directory.write("large.json", std::string(33554433, ' '));
-    auto result = runKarvel({"repository", large});
-    EXPECT_EQ(result.err, "error: input exceeds the supported size limit\n");
-    EXPECT_EQ(result.status, 1);
-}
-
+// The file faults (devices, FIFOs, links, directories, the size limit) are in
+// InputFileFaultTests.
 TEST(RepositoryCommand, TakesExactlyOneArgument) {
     for (const auto& arguments : std::vector<std::vector<std::string>>{{"repository"}, {"repository", "a", "b"}}) {
         auto result = runKarvel(arguments);

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/CommandHarness.h"
 #include "support/TestSupport.h"
 
 namespace karvel {
@@ -133,9 +134,6 @@ TEST(MihonAnalyzeCommand, Failures) {
     const std::string nearLimit = directory.write("Near.kt", std::string(1'900'000, ' '));
     const std::string badByte = directory.write("Bad.kt", "val a = \"\xFF\"");
     const std::string tooLarge = directory.write("Large.kt", std::string(2'097'153, ' '));
-    const std::string exact = directory.write("Exact.kt", std::string(2'097'152, ' '));
-    const std::string link = directory.file("Link.kt");
-    ASSERT_EQ(symlink(small.c_str(), link.c_str()), 0);
     const std::string broken = fixturePath("keiyoushi-mini/src/en/brokenstring/Broken.kt");
 
     struct Case {
@@ -147,21 +145,19 @@ TEST(MihonAnalyzeCommand, Failures) {
     tooMany.insert(tooMany.end(), 129, small);
     std::vector<std::string> nineLarge = {"mihon-analyze"};
     nineLarge.insert(nineLarge.end(), 9, nearLimit);
+    // The file faults of one input (size limit, links, directories, missing
+    // paths) are in InputFileFaultTests.
     const std::vector<Case> cases = {
         {"too many files", tooMany, "error: tooManyInputs(maximum: 128)\n"},
         {"too many bytes together", nineLarge, "error: aggregateInputTooLarge(maximum: 16777216)\n"},
         {"not UTF-8", {"mihon-analyze", badByte}, "error: source input must be UTF-8\n"},
-        {"too large", {"mihon-analyze", tooLarge}, "error: input exceeds the supported size limit\n"},
-        {"link", {"mihon-analyze", link}, "error: input must be a regular, non-symlink file\n"},
-        {"directory", {"mihon-analyze", directory.path()}, "error: input must be a regular, non-symlink file\n"},
-        {"missing", {"mihon-analyze", directory.file("none.kt")}, "error: input must be a regular, non-symlink file\n"},
         {"unterminated string", {"mihon-analyze", broken}, "error: unterminatedString(line: 3)\n"},
         // The first bad file ends the command, before any analysis.
         {"first failure wins", {"mihon-analyze", small, badByte, tooLarge}, "error: source input must be UTF-8\n"},
     };
     for (const auto& testCase : cases) {
         SCOPED_TRACE(testCase.name);
-        auto result = runKarvel(testCase.arguments);
+        auto result = testing::runCommand(testCase.arguments);
         EXPECT_EQ(result.status, 1);
         EXPECT_EQ(result.out, "");
         EXPECT_EQ(result.err, testCase.error);
@@ -171,9 +167,6 @@ TEST(MihonAnalyzeCommand, Failures) {
     EXPECT_EQ(usage.status, 1);
     EXPECT_EQ(usage.out, "");
     EXPECT_EQ(usage.err.rfind("error: usage: karvel ", 0), 0u) << usage.err;
-
-    auto limit = runKarvel({"mihon-analyze", exact});
-    EXPECT_EQ(limit.status, 0) << limit.err;
 }
 
 }  // namespace
