@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/CommandHarness.h"
 #include "support/TestSupport.h"
 
 namespace karvel {
@@ -192,7 +193,7 @@ TEST(MihonConvertCommandTests, ReadsOnlyUTF8RegularFiles) {
         {{"mihon-convert", directory.file("Missing.kt"), good}, "error: input must be a regular, non-symlink file\n"},
     };
     for (const auto& entry : cases) {
-        const auto result = runKarvel(entry.arguments);
+        const auto result = testing::runCommand(entry.arguments);
         EXPECT_EQ(result.out, "");
         EXPECT_EQ(result.err, entry.err);
         EXPECT_EQ(result.status, 1);

@@ -7,6 +7,7 @@
 
 #include "platform/JSONReader.h"
 #include "platform/JSONValue.h"
+#include "cli/CommandHarness.h"
 #include "support/TestSupport.h"
 
 namespace karvel {
@@ -109,7 +110,7 @@ TEST(MihonCorpusCommandTests, LeavesLinkedExtensionsOut) {
     const std::string root = directory.file("mini");
     fs::copy(fixturePath("keiyoushi-mini"), root, fs::copy_options::recursive);
     fs::create_directory_symlink("democonvert", root + "/src/en/linked");
-    const auto result = runKarvel({"mihon-corpus", root, "r1"});
+    const auto result = testing::runCommand({"mihon-corpus", root, "r1"});
     EXPECT_EQ(result.status, 0);
     expectMiniatureReport(result.out, root, true);
 }
@@ -157,14 +158,14 @@ TEST(MihonCorpusCommandTests, FailsOnTreesItCannotWalk) {
         SCOPED_TRACE(entry.name);
         TemporaryDirectory directory;
         entry.build(directory);
-        const auto result = runKarvel({"mihon-corpus", directory.path(), "r1"});
+        const auto result = testing::runCommand({"mihon-corpus", directory.path(), "r1"});
         EXPECT_EQ(result.out, "");
         EXPECT_EQ(result.err, entry.err);
         EXPECT_EQ(result.status, 1);
     }
 
     TemporaryDirectory empty;
-    const auto missing = runKarvel({"mihon-corpus", empty.path()});
+    const auto missing = testing::runCommand({"mihon-corpus", empty.path()});
     EXPECT_EQ(missing.err, "error: " + empty.path() + "/src: No such file or directory\n");
     EXPECT_EQ(missing.status, 1);
 
