@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <vector>
 
+#include "cli/CommandHarness.h"
 #include "platform/Text.h"
 #include "support/TestSupport.h"
 
@@ -70,6 +71,14 @@ TEST(StandardOutput, APathThatIsNotUTF8IsPrintedRepaired) {
     const auto missing = runKarvel({"mihon-corpus", directory.file("r\xFE")});
     EXPECT_EQ(missing.err, "error: " + directory.path() + "/r\xEF\xBF\xBD/src: No such file or directory\n");
     EXPECT_EQ(missing.status, 1);
+}
+
+TEST(StandardOutput, ARevisionThatIsNotUTF8IsPrintedRepaired) {
+    const auto result = testing::runCommand({"mihon-corpus", fixturePath("keiyoushi-mini"), "r\xFF\xC3"});
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(result.status, 0);
+    EXPECT_TRUE(text::isValidUTF8(result.out));
+    EXPECT_NE(result.out.find("\"revision\" : \"r\xEF\xBF\xBD\xEF\xBF\xBD\""), std::string::npos) << result.out;
 }
 
 }  // namespace
