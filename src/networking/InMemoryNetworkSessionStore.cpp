@@ -12,27 +12,11 @@ namespace karvel {
 InMemoryNetworkSessionStore::InMemoryNetworkSessionStore(const Clock& clock, RandomSource& random)
     : clock_(&clock), random_(&random) {}
 
-std::string InMemoryNetworkSessionStore::makeSessionID() {
-    std::array<unsigned char, 16> bytes{};
-    random_->fill(bytes.data(), bytes.size());
-    bytes[6] = static_cast<unsigned char>((bytes[6] & 0x0F) | 0x40);  // version 4
-    bytes[8] = static_cast<unsigned char>((bytes[8] & 0x3F) | 0x80);  // RFC 4122 variant
-    static constexpr char hex[] = "0123456789ABCDEF";
-    std::string text;
-    text.reserve(36);
-    for (std::size_t i = 0; i < bytes.size(); ++i) {
-        if (i == 4 || i == 6 || i == 8 || i == 10) text.push_back('-');
-        text.push_back(hex[bytes[i] >> 4]);
-        text.push_back(hex[bytes[i] & 0x0F]);
-    }
-    return text;
-}
-
 AuthenticationResult InMemoryNetworkSessionStore::registerSession(const std::string& sourceID,
                                                                   std::map<std::string, std::string> protectedHeaders,
                                                                   std::optional<Date> expiresAt) {
     std::lock_guard lock(mutex_);
-    std::string sessionID = makeSessionID();
+    std::string sessionID = randomUUIDString(*random_);
     sessions_[sessionID] = Session{sourceID, std::move(protectedHeaders), {}, expiresAt};
     return AuthenticationResult{sessionID, expiresAt};
 }

@@ -50,8 +50,6 @@ private:
         std::optional<Date> expiresAt;
     };
 
-    std::string makeSessionID();
-
     const Clock* clock_;
     RandomSource* random_;
     std::mutex mutex_;

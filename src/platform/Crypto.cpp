@@ -1,5 +1,6 @@
 #include "platform/Crypto.h"
 
+#include <array>
 #include <sodium.h>
 #include <stdexcept>
 
@@ -86,6 +87,22 @@ Bytes sha256(std::string_view bytes) {
 }
 
 std::string sha256Hex(std::string_view bytes) { return hexLower(sha256(bytes)); }
+
+std::string randomUUIDString(RandomSource& random) {
+    std::array<unsigned char, 16> bytes{};
+    random.fill(bytes.data(), bytes.size());
+    bytes[6] = static_cast<unsigned char>((bytes[6] & 0x0F) | 0x40);  // version 4
+    bytes[8] = static_cast<unsigned char>((bytes[8] & 0x3F) | 0x80);  // RFC 4122 variant
+    static constexpr char hex[] = "0123456789ABCDEF";
+    std::string text;
+    text.reserve(36);
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        if (i == 4 || i == 6 || i == 8 || i == 10) text.push_back('-');
+        text.push_back(hex[bytes[i] >> 4]);
+        text.push_back(hex[bytes[i] & 0x0F]);
+    }
+    return text;
+}
 
 RandomSource& systemRandom() {
     static SystemRandom random;

@@ -36,6 +36,10 @@ public:
 /// The operating system's randomness (libsodium's randombytes).
 RandomSource& systemRandom();
 
+/// A new random (version 4) UUID in its 36-character text form, upper-case
+/// hexadecimal: 8-4-4-4-12 digits joined by "-".
+std::string randomUUIDString(RandomSource& random);
+
 class CryptoError : public Error {
 public:
     explicit CryptoError(std::string text) : text_(std::move(text)) {}
