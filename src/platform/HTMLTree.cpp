@@ -461,8 +461,10 @@ std::shared_ptr<const HTMLTree> HTMLTree::parse(std::string_view html, std::stri
     if (bodyFragment) wrapFragment(output->document, *tree->arena_);
     // About one element per start tag: "<" counts them, with end tags, from above.
     std::size_t tags = 0;
+    // An empty view may hold no pointer at all, which memchr must never see.
     for (const char* p = html.data(), *end = p + html.size();
-         (p = static_cast<const char*>(std::memchr(p, '<', static_cast<std::size_t>(end - p)))) != nullptr; ++p)
+         p != end && (p = static_cast<const char*>(std::memchr(p, '<', static_cast<std::size_t>(end - p)))) != nullptr;
+         ++p)
         ++tags;
     tree->expectedElements_ = tags / 2 + 8;
     tree->buildIndex(output->document);

@@ -454,6 +454,9 @@ TEST(HTMLDocument, TextIsNormalised) {
     }
     EXPECT_EQ(HTMLDocument::parse("<title>T</title><p>x</p>").text(), "T x");
     EXPECT_EQ(HTMLDocument::parse("").text(), "");
+    // An empty view with no pointer behind it (an empty body) parses the same.
+    EXPECT_EQ(HTMLDocument::parse(std::string_view()).text(), "");
+    EXPECT_EQ(HTMLDocument::parseBodyFragment(std::string_view()).text(), "");
     EXPECT_EQ(HTMLDocument::parse("<p>a <b>b</b> c<br>d</p>").select("p").first()->ownText(), "a c d");
 
     std::string script = "\n  var a = \"<p>\";\r\n  var b = 2;\n";

@@ -1,0 +1,16 @@
+// Loads the input as a package archive (ZIP bytes) under the front end's limits.
+
+#include "FuzzInput.h"
+#include "packaging/ArchivedSourcePackageLoader.h"
+#include "packaging/SourcePackageError.h"
+
+using namespace karvel;
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    static const ArchivedSourcePackageLoader loader(10485760, 262144, 8388608, 262144, 262144, 100);
+    try {
+        (void)loader.loadData(fuzz::bytes(data, size));
+    } catch (const SourcePackageError&) {
+    }
+    return 0;
+}
