@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/HTMLDocument.h"
+#include "html/HTMLDocument.h"
 
 #ifdef KARVEL_GOOGLE_BENCHMARK
 #include <benchmark/benchmark.h>

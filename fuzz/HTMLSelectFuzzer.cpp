@@ -3,9 +3,9 @@
 // extraction rules do.
 
 #include "FuzzInput.h"
-#include "platform/CSSSelector.h"
-#include "platform/HTMLDocument.h"
-#include "platform/HTMLDocumentError.h"
+#include "html/CSSSelector.h"
+#include "html/HTMLDocument.h"
+#include "html/HTMLDocumentError.h"
 
 using namespace karvel;
 

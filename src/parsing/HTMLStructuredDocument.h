@@ -6,7 +6,7 @@
 
 #include "parsing/ExtractionRule.h"
 #include "parsing/StructuredValue.h"
-#include "platform/HTMLDocument.h"
+#include "html/HTMLDocument.h"
 
 namespace karvel {
 

@@ -1,6 +1,6 @@
 #include "parsing/MarkupPlainText.h"
 
-#include "platform/HTMLDocument.h"
+#include "html/HTMLDocument.h"
 
 namespace karvel {
 

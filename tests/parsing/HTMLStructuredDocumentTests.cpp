@@ -5,7 +5,7 @@
 #include "contract/SourceError.h"
 #include "parsing/AppOwnedDocumentParser.h"
 #include "parsing/MarkupPlainText.h"
-#include "platform/HTMLDocumentError.h"
+#include "html/HTMLDocumentError.h"
 
 namespace karvel {
 namespace {

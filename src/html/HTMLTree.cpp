@@ -1,4 +1,4 @@
-#include "platform/HTMLTree.h"
+#include "html/HTMLTree.h"
 
 #include <gumbo.h>
 #include <uriparser/Uri.h>
@@ -10,8 +10,8 @@
 #include <cstring>
 #include <unordered_map>
 
-#include "platform/HTMLDocumentError.h"
-#include "platform/HTMLNestingScan.h"
+#include "html/HTMLDocumentError.h"
+#include "html/HTMLNestingScan.h"
 #include "platform/Text.h"
 
 namespace karvel::html {
@@ -323,6 +323,28 @@ void walk(const GumboNode* root, Head&& head, Tail&& tail) {
     }
 }
 
+// The name an attribute in the XLink, XML or XMLNS namespace is written and looked
+// up by: the parser keeps only the local name ("href" for xlink:href, "xlink" for
+// xmlns:xlink), which would read the value under the wrong name.
+std::string_view qualifiedName(const GumboAttribute& attribute, Arena& arena) {
+    std::string_view local = attribute.name;
+    std::string_view prefix;
+    switch (attribute.attr_namespace) {
+        case GUMBO_ATTR_NAMESPACE_XLINK: prefix = "xlink"; break;
+        case GUMBO_ATTR_NAMESPACE_XML: prefix = "xml"; break;
+        case GUMBO_ATTR_NAMESPACE_XMLNS:
+            if (local == "xmlns") return local;  // the default namespace declaration has no prefix
+            prefix = "xmlns";
+            break;
+        default: return local;
+    }
+    auto* name = static_cast<char*>(arena.allocate(prefix.size() + 1 + local.size()));
+    std::memcpy(name, prefix.data(), prefix.size());
+    name[prefix.size()] = ':';
+    std::memcpy(name + prefix.size() + 1, local.data(), local.size());
+    return {name, prefix.size() + 1 + local.size()};
+}
+
 // Gumbo parses a fragment into an <html> element holding the nodes; give it the
 // shape of a document whose body holds them, as the selector dialect's fragment
 // parse does, so that selectors such as "body > p" read the same.
@@ -535,6 +557,7 @@ void HTMLTree::buildIndex(const void* documentNode) {
         for (unsigned i = 0; i < source.attributes.length; ++i) {
             const auto* attribute = static_cast<const GumboAttribute*>(source.attributes.data[i]);
             std::string_view name = attribute->name;
+            if (attribute->attr_namespace != GUMBO_ATTR_NAMESPACE_NONE) name = qualifiedName(*attribute, *arena_);
             // The parser lower-cases attribute names; duplicates it has already dropped.
             if (name == "class") {
                 element.classAttribute = static_cast<std::uint32_t>(attributes_.size());

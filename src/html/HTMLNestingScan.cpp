@@ -1,4 +1,4 @@
-#include "platform/HTMLNestingScan.h"
+#include "html/HTMLNestingScan.h"
 
 #include <gumbo.h>
 
@@ -271,7 +271,7 @@ enum class Mode : std::uint8_t {
     templateContents,
 };
 
-enum class Effect : std::uint8_t { none, rawText, plainText };
+enum class Effect : std::uint8_t { normal, rawText, plainText };
 
 struct StartTag {
     std::uint32_t id = 0;           // as an HTML element (gumbo's tag: unknown names are one)
@@ -385,7 +385,7 @@ private:
     bool formPointer_ = false;
     Mode mode_ = Mode::body;
     std::vector<Mode> templateModes_;
-    Effect effect_ = Effect::none;
+    Effect effect_ = Effect::normal;
 
     // Formatting elements closed by something other than their own end tag: the
     // builder re-opens them before the next text or phrasing element.
@@ -933,7 +933,7 @@ private:
                 if (!(e.flags & fForeign) || (e.flags & (fIntegration | fMathText))) break;
                 popTop();
             }
-            effect_ = Effect::none;
+            effect_ = Effect::normal;
             for (;;)
                 if (startInMode(tag) == Step::done) return effect_;
         }
@@ -941,7 +941,7 @@ private:
             bool svg = stack_.back().flags & fSVG;
             push(tag.foreignId, 0, true, svg, tag.name, tag.htmlEncoding);
         }
-        return Effect::none;
+        return Effect::normal;
     }
 
     // True when the end tag was taken by foreign content.
@@ -967,20 +967,20 @@ private:
         std::string_view name = tag.name;
         bool headVoid = name == "base" || name == "basefont" || name == "bgsound" || name == "link" || name == "meta";
         if (headNoscript_) {
-            if (name == "basefont" || name == "bgsound" || name == "link" || name == "meta") return Effect::none;
+            if (name == "basefont" || name == "bgsound" || name == "link" || name == "meta") return Effect::normal;
             if (name == "noframes" || name == "style") return Effect::rawText;
-            if (tag.kind == Kind::html || tag.kind == Kind::head || name == "noscript") return Effect::none;
+            if (tag.kind == Kind::html || tag.kind == Kind::head || name == "noscript") return Effect::normal;
             headNoscript_ = false;
         }
-        if (tag.kind == Kind::html || tag.kind == Kind::head || headVoid) return Effect::none;
+        if (tag.kind == Kind::html || tag.kind == Kind::head || headVoid) return Effect::normal;
         if (tag.kind == Kind::headRawText) return Effect::rawText;
         if (name == "noscript") {
             headNoscript_ = true;
-            return Effect::none;
+            return Effect::normal;
         }
         if (tag.kind != Kind::templateTag) inHead_ = false;
         handled = false;
-        return Effect::none;
+        return Effect::normal;
     }
 
     // True when the end tag was taken in the head.
@@ -1004,7 +1004,7 @@ private:
     // ---- start tags by insertion mode ----
 
     Step startInMode(const StartTag& tag) {
-        effect_ = Effect::none;
+        effect_ = Effect::normal;
         switch (mode_) {
             case Mode::body: return startInBody(tag);
             case Mode::table: return startInTable(tag);
@@ -1717,9 +1717,9 @@ private:
     // sure, both outcomes are followed and the deeper one counts.
     void decideModels() {
         if (!models_.empty()) return;
-        bool certain = !fragment_ && (doctype_ == Doctype::none || doctype_ == Doctype::plainHTML);
+        bool certain = !fragment_ && (doctype_ == Doctype::absent || doctype_ == Doctype::plainHTML);
         if (certain) {
-            models_.emplace_back(doctype_ == Doctype::none, fragment_, kinds_, special_);
+            models_.emplace_back(doctype_ == Doctype::absent, fragment_, kinds_, special_);
         } else {
             models_.emplace_back(true, fragment_, kinds_, special_);
             models_.emplace_back(false, fragment_, kinds_, special_);
@@ -1757,7 +1757,7 @@ private:
             return close == std::string_view::npos ? close : close + 3;
         }
         std::size_t end = skipTo('>', at + 2);
-        if (models_.empty() && doctype_ == Doctype::none) readDoctype(at + 2, end);
+        if (models_.empty() && doctype_ == Doctype::absent) readDoctype(at + 2, end);
         return end;
     }
 
@@ -1944,7 +1944,7 @@ private:
         t.mathGlyph = name_ == "mglyph" || name_ == "malignmark";
         t.attributes = hash_;
         t.name = name_;
-        Effect effect = Effect::none;
+        Effect effect = Effect::normal;
         bool first = true;
         for (auto& model : models_) {
             Effect e = model.startTag(t);
@@ -2050,7 +2050,7 @@ private:
         return tag.end;
     }
 
-    enum class Doctype { none, plainHTML, other };
+    enum class Doctype { absent, plainHTML, other };
 
     std::string_view html_;
     std::size_t stopAbove_;
@@ -2058,7 +2058,7 @@ private:
     std::size_t elementsAbove_;
     bool fragment_;
     bool diverged_ = false;
-    Doctype doctype_ = Doctype::none;
+    Doctype doctype_ = Doctype::absent;
     std::size_t mostAttributes_ = 0;
     std::string name_;
     std::string_view lastName_;

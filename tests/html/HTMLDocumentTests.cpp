@@ -1,9 +1,8 @@
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <string>
 
-#include "platform/HTMLDocument.h"
+#include "html/HTMLDocument.h"
 
 using namespace karvel;
 
@@ -374,6 +373,66 @@ TEST(HTMLDocument, SelectorsEndingInAnEscapeAreRefused) {
     EXPECT_EQ(document.select("\\a").size(), 1u);
 }
 
+// Attributes in the XLink, XML and XMLNS namespaces keep their qualified names,
+// and :is(group) matches what any selector of its group matches.
+TEST(HTMLDocument, ForeignAttributeNamesAndIsGroups) {
+    HTMLDocument svg = HTMLDocument::parse(
+        "<svg id=s xmlns:xlink='http://www.w3.org/1999/xlink' xml:lang=en>"
+        "<use id=u xlink:href='#i' xlink:title=t/><a id=a xmlns='http://www.w3.org/2000/svg'/></svg>"
+        "<p id=p xlink:href=plain></p>");
+    HTMLDocument page = HTMLDocument::parse(
+        "<div class=comic-list><div id=c1 class=list-comic-item-wrap><a data-id=1></a></div>"
+        "<div id=c2 class=list-comic-item-wrap></div></div>"
+        "<div class=truyen-list><div id=t1 class=list-truyen-item-wrap><a data-id=2></a></div></div>"
+        "<section id=sec><h1 id=h1>a</h1><div><h2 id=h2>b</h2></div><h3 id=h3>c</h3><p id=q>d</p></section>");
+    struct Case {
+        const HTMLDocument& document;
+        const char* selector;
+        const char* expected;
+    } cases[] = {
+        {svg, "[xlink:href]", "u p"},
+        {svg, "use[href]", ""},
+        {svg, "[href]", ""},
+        {svg, "[xmlns:xlink]", "s"},
+        {svg, "[xlink]", ""},
+        {svg, "[xml:lang=en]", "s"},
+        {svg, "[lang]", ""},
+        {svg, "[xlink:title=t]", "u"},
+        {svg, "[xmlns]", "a"},
+        {page,
+         ":is(div.truyen-list > div.list-truyen-item-wrap, div.comic-list > .list-comic-item-wrap):has(a[data-id])",
+         "c1 t1"},
+        {page, "section > :is(h1, h2, h3, h4)", "h1 h3"},
+        {page, "section :is(h1, h2, h3, h4)", "h1 h2 h3"},
+        {page, ":is(p):is(#q)", "q"},
+        {page, ":IS(h1)", "h1"},
+        {page, "h1:is(h2)", ""},
+        {page, "section > :not(:is(h1, h2))", "div h3 q"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.selector);
+        EXPECT_EQ(names(c.document.select(c.selector)), c.expected);
+    }
+    auto use = svg.select("use").first();
+    ASSERT_TRUE(use);
+    EXPECT_EQ(use->attribute("xlink:href"), "#i");
+    EXPECT_EQ(use->attribute("XLINK:HREF"), "#i");
+    EXPECT_EQ(use->attribute("href"), "");
+    EXPECT_TRUE(use->hasAttribute("xlink:href"));
+    EXPECT_FALSE(use->hasAttribute("href"));
+    EXPECT_EQ(svg.select("svg").first()->attribute("xmlns:xlink"), "http://www.w3.org/1999/xlink");
+
+    for (const char* invalid : {":is()", "a:is( )", ":is(,a)", ":is(a,)", "a:is"}) {
+        SCOPED_TRACE(invalid);
+        try {
+            CSSSelector::compile(invalid);
+            ADD_FAILURE() << "no error";
+        } catch (const HTMLDocumentError& error) {
+            EXPECT_EQ(error.kind(), HTMLDocumentError::Kind::invalidSelector);
+        }
+    }
+}
+
 TEST(HTMLDocument, AttributesResolveAbsoluteURLs) {
     struct Case {
         const char* html;
@@ -550,6 +609,18 @@ TEST(HTMLDocument, TagSoupKeepsTheIndexConsistent) {
     }
 }
 
+// Iterators point into their selection, so taking one from a temporary selection
+// must not compile; a range-for over a temporary names it and stays valid.
+template <class Selection>
+concept iterable = requires(Selection&& selection) {
+    std::forward<Selection>(selection).begin();
+    std::forward<Selection>(selection).end();
+};
+static_assert(iterable<const HTMLSelection&>);
+static_assert(iterable<HTMLSelection&>);
+static_assert(!iterable<HTMLSelection>);
+static_assert(!iterable<const HTMLSelection>);
+
 TEST(HTMLDocument, ElementsOutliveTheirDocument) {
     std::optional<HTMLElement> kept;
     {
@@ -561,10 +632,11 @@ TEST(HTMLDocument, ElementsOutliveTheirDocument) {
     EXPECT_EQ(kept->parent()->tagName(), "div");
 }
 
-TEST(HTMLDocument, DeepNestingIsRefusedQuickly) {
-    auto parseTime = [](const std::string& html, bool& refused) {
-        auto start = std::chrono::steady_clock::now();
-        refused = false;
+// The inputs are sized so that a pass that turned quadratic would run for minutes
+// and trip the test's timeout; the timings themselves are in the HTML benchmark.
+TEST(HTMLDocument, DeepNestingIsRefused) {
+    auto isRefused = [](const std::string& html) {
+        bool refused = false;
         try {
             HTMLDocument::parse(html);
         } catch (const HTMLDocumentError& error) {
@@ -572,7 +644,7 @@ TEST(HTMLDocument, DeepNestingIsRefusedQuickly) {
             EXPECT_EQ(error.description(), "nestingTooDeep(maximum: 4096)");
             refused = true;
         }
-        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        return refused;
     };
     // A formatting element closed by its block's end tag is opened again for the next
     // text, inside whatever comes next: with new attributes each time, they pile up.
@@ -581,39 +653,35 @@ TEST(HTMLDocument, DeepNestingIsRefusedQuickly) {
     struct Case {
         std::string html;
         bool refused;
-        double seconds;
     };
     const Case cases[] = {
-        {repeat("<span>", 500000), true, 1},
-        {repeat("<div></x>", 500000), true, 1},           // stray end tags close nothing
-        {repeat("<div/>", 500000), true, 1},              // HTML ignores the slash on its own elements
-        {repeat("<div>", 4096) + repeat("</div>", 4096), false, 5},
-        {repeat("<div>", 4097), true, 1},
-        {repeat("<li>", 20000), false, 5},
-        {repeat("<p>", 20000), false, 5},
-        {repeat("<a href=x>", 20000), false, 5},
-        {"<svg>" + repeat("<g/>", 20000) + "</svg>", false, 5},
-        {repeat("<div><br><img src=x><input><!-- <div> --><script><div></script></div>", 5000), false, 5},
-        {repeat("<div><span>x</div>", 20000), false, 5},
-        {repeat("<div title='a>b'>", 4097), true, 1},
+        {repeat("<span>", 500000), true},
+        {repeat("<div></x>", 500000), true},           // stray end tags close nothing
+        {repeat("<div/>", 500000), true},              // HTML ignores the slash on its own elements
+        {repeat("<div>", 4096) + repeat("</div>", 4096), false},
+        {repeat("<div>", 4097), true},
+        {repeat("<li>", 100000), false},
+        {repeat("<p>", 100000), false},
+        {repeat("<a href=x>", 100000), false},
+        {"<svg>" + repeat("<g/>", 100000) + "</svg>", false},
+        {repeat("<div><br><img src=x><input><!-- <div> --><script><div></script></div>", 5000), false},
+        {repeat("<div><span>x</div>", 100000), false},
+        {repeat("<div title='a>b'>", 4097), true},
         // Misnesting that keeps elements open although every start tag has its end tag.
-        {repeat("<span><div></span>", 5000), true, 1},
-        {repeat("<span><div></span>", 8 * 1024 * 1024 / 18), true, 1},
-        {repeat("<b><div></b>", 5000), true, 1},
-        {repeat("<a><div><a>", 5000), true, 1},
-        {repeat("<x-a><x-b></x-a>", 5000), true, 1},
-        {repeat("<form><div></form>", 5000), true, 1},
-        {repeat("<div><object></div>", 5000), true, 1},
-        {repeat("<div><template></div>", 5000), true, 1},
-        {reopened, true, 1},
-        {repeat("<ul><li>a<li>b</ul><p>c<b>d</p>e</b>", 20000), false, 5},
+        {repeat("<span><div></span>", 5000), true},
+        {repeat("<span><div></span>", 8 * 1024 * 1024 / 18), true},
+        {repeat("<b><div></b>", 5000), true},
+        {repeat("<a><div><a>", 5000), true},
+        {repeat("<x-a><x-b></x-a>", 5000), true},
+        {repeat("<form><div></form>", 5000), true},
+        {repeat("<div><object></div>", 5000), true},
+        {repeat("<div><template></div>", 5000), true},
+        {reopened, true},
+        {repeat("<ul><li>a<li>b</ul><p>c<b>d</p>e</b>", 100000), false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.html.substr(0, 40));
-        bool refused;
-        double seconds = parseTime(c.html, refused);
-        EXPECT_EQ(refused, c.refused);
-        EXPECT_LT(seconds, c.seconds);
+        EXPECT_EQ(isRefused(c.html), c.refused);
     }
     HTMLDocument deep = HTMLDocument::parse(repeat("<div>", 4096) + "x");
     EXPECT_EQ(deep.select("div").size(), 4096u);
@@ -647,7 +715,6 @@ TEST(HTMLDocument, BodiesThatWouldExhaustTheParserAreRefused) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.html.substr(0, 40));
-        auto start = std::chrono::steady_clock::now();
         std::string outcome;
         try {
             HTMLDocument::parse(c.html);
@@ -655,8 +722,6 @@ TEST(HTMLDocument, BodiesThatWouldExhaustTheParserAreRefused) {
             outcome = error.description();
         }
         EXPECT_EQ(outcome, c.expected);
-        // Generous for a loaded machine; it takes about two seconds.
-        EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 10.0);
     }
     EXPECT_EQ(HTMLDocument::parse(allowed).select("div").first()->attribute("a255"), "");
     EXPECT_TRUE(HTMLDocument::parse(allowed).select("div").first()->hasAttribute("a255"));
@@ -664,15 +729,11 @@ TEST(HTMLDocument, BodiesThatWouldExhaustTheParserAreRefused) {
 
 TEST(HTMLDocument, LargeFlatDocumentsParseAndFree) {
     std::string html = repeat("<div></div>", 8 * 1024 * 1024 / 11);
-    auto start = std::chrono::steady_clock::now();
-    {
-        HTMLDocument document = HTMLDocument::parse(html);
-        EXPECT_EQ(document.select("div").size(), html.size() / 11);
-        EXPECT_EQ(document.select("div:last-child").size(), 1u);
-    }
-    // About two seconds; the bound is generous for a loaded machine.
-    double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    EXPECT_LT(seconds, 10.0);
+    HTMLDocument document = HTMLDocument::parse(html);
+    EXPECT_EQ(document.select("div").size(), html.size() / 11);
+    EXPECT_EQ(document.select("div:last-child").size(), 1u);
+    EXPECT_EQ(document.select("div:nth-child(762600)").size(), 1u);
+    EXPECT_EQ(document.select("div + div + div").size(), html.size() / 11 - 2);
 }
 
 // The parser's own consistency checks, which the system's gumbo keeps on, must not

@@ -4,8 +4,8 @@
 #include <optional>
 #include <string>
 
-#include "platform/HTMLDocument.h"
-#include "platform/HTMLNestingScan.h"
+#include "html/HTMLDocument.h"
+#include "html/HTMLNestingScan.h"
 
 using namespace karvel;
 

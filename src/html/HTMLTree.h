@@ -1,7 +1,7 @@
 #pragma once
 
 // Internal to the HTML layer: the parsed tree behind HTMLDocument and the index the
-// selector engine walks. Nothing outside src/platform/HTML*.cpp and CSS*.cpp uses it.
+// selector engine walks. Nothing outside src/html/HTML*.cpp and CSS*.cpp uses it.
 
 #include <cstdint>
 #include <memory>

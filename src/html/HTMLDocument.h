@@ -8,8 +8,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/CSSSelector.h"
-#include "platform/HTMLDocumentError.h"
+#include "html/CSSSelector.h"
+#include "html/HTMLDocumentError.h"
 
 namespace karvel {
 
@@ -147,8 +147,13 @@ public:
         const std::shared_ptr<const html::HTMLTree>* tree_ = nullptr;
         const std::uint32_t* position_ = nullptr;
     };
-    Iterator begin() const noexcept { return Iterator(&tree_, indices_.data()); }
-    Iterator end() const noexcept { return Iterator(&tree_, indices_.data() + indices_.size()); }
+    Iterator begin() const& noexcept { return Iterator(&tree_, indices_.data()); }
+    Iterator end() const& noexcept { return Iterator(&tree_, indices_.data() + indices_.size()); }
+    // Iterators point into the selection, so one taken from a temporary would
+    // dangle at the end of the statement. A range-for over a temporary still
+    // works: the loop names the selection and keeps it alive.
+    Iterator begin() const&& = delete;
+    Iterator end() const&& = delete;
 
 private:
     friend class HTMLElement;

@@ -1,6 +1,6 @@
-#include "platform/HTMLDocument.h"
+#include "html/HTMLDocument.h"
 
-#include "platform/HTMLTree.h"
+#include "html/HTMLTree.h"
 #include "platform/Text.h"
 
 namespace karvel {

@@ -14,7 +14,7 @@
 //   attribute  := key | "^" keyPrefix | key op value       op := = != ^= $= *= ~=
 //
 // A leading combinator is relative to the element selected on (":has(> img)").
-// Pseudo-classes: :has(group) :not(group) :contains(text) :containsOwn(text)
+// Pseudo-classes: :has(group) :is(group) :not(group) :contains(text) :containsOwn(text)
 // :containsData(text) :matches(regex) :matchesOwn(regex) :eq(n) :lt(n) :gt(n)
 // :first-child :last-child :only-child :nth-child(an+b) :nth-last-child(an+b)
 // :nth-of-type(an+b) :nth-last-of-type(an+b) :first-of-type :last-of-type
@@ -27,14 +27,14 @@
 // from zero; the nth forms and :first-child and the like never match the root
 // element of a document.
 
-#include "platform/CSSSelector.h"
+#include "html/CSSSelector.h"
 
 #include <algorithm>
 #include <optional>
 #include <unordered_map>
 
-#include "platform/HTMLDocumentError.h"
-#include "platform/HTMLTree.h"
+#include "html/HTMLDocumentError.h"
+#include "html/HTMLTree.h"
 #include "platform/Regex.h"
 #include "platform/Text.h"
 
@@ -80,6 +80,7 @@ enum class Op : std::uint8_t {
     matchesText,
     matchesOwnText,
     notGroup,
+    isGroup,
     has,
 };
 
@@ -192,7 +193,8 @@ int cost(Op op) noexcept {
         case Op::empty:
         case Op::root: return 5;
         case Op::attributeRegex: return 6;
-        case Op::notGroup: return 7;
+        case Op::notGroup:
+        case Op::isGroup: return 7;
         case Op::containsText:
         case Op::containsOwnText:
         case Op::containsData:
@@ -528,6 +530,7 @@ private:
         static const std::unordered_map<std::string_view, Op> withArgument = {
             {"has", Op::has},
             {"not", Op::notGroup},
+            {"is", Op::isGroup},
             {"contains", Op::containsText},
             {"containsown", Op::containsOwnText},
             {"containsdata", Op::containsData},
@@ -554,6 +557,7 @@ private:
         switch (result.op) {
             case Op::has:
             case Op::notGroup:
+            case Op::isGroup:
                 if (depth + 1 > maximumNesting || trimSpaces(*argument).empty()) fail();
                 result.group = std::make_shared<const Group>(group(*argument, depth + 1));
                 break;
@@ -797,6 +801,7 @@ private:
             case Op::matchesText: tree_.text(e, text_); return s.regex->search(text_);
             case Op::matchesOwnText: tree_.ownText(e, text_); return s.regex->search(text_);
             case Op::notGroup: return !group(*s.group, e, root);
+            case Op::isGroup: return group(*s.group, e, root);
             case Op::has:
                 for (std::uint32_t d = e + 1; d < element.end; ++d)
                     if (group(*s.group, d, e)) return true;

@@ -1,4 +1,4 @@
-#include "platform/HTMLDocumentError.h"
+#include "html/HTMLDocumentError.h"
 
 #include "platform/TextualForm.h"
 
