@@ -58,17 +58,16 @@ bool isTwoCharacterSymbol(unsigned char a, unsigned char b) {
 
 class Lexer {
 public:
-    Lexer(std::string_view text, std::int64_t maximumTokens)
+    /// Appends to `tokens`, which the lexer borrows for the run.
+    Lexer(std::string_view text, std::int64_t maximumTokens, std::vector<KotlinToken>& tokens)
         : text_(text),
           data_(reinterpret_cast<const unsigned char*>(text.data())),
           size_(text.size()),
-          maximumTokens_(maximumTokens) {}
+          maximumTokens_(maximumTokens),
+          tokens_(tokens),
+          first_(tokens.size()) {}
 
-    std::vector<KotlinToken> run() {
-        // No token is shorter than one byte. Reserving for the worst case moves no token
-        // twice, and the pages of a large reservation that stay unused are never touched.
-        const std::int64_t expected = std::min<std::int64_t>(maximumTokens_, static_cast<std::int64_t>(size_));
-        tokens_.reserve(static_cast<std::size_t>(std::max<std::int64_t>(expected, 0)));
+    void run() {
         while (position_ < size_) {
             unsigned char c = data_[position_];
             switch (byteClasses[c]) {
@@ -87,12 +86,11 @@ public:
             case other: symbol(); break;
             }
         }
-        return std::move(tokens_);
     }
 
 private:
     void append(KotlinTokenKind kind, std::string text, std::int64_t line) {
-        if (static_cast<std::int64_t>(tokens_.size()) >= maximumTokens_) {
+        if (static_cast<std::int64_t>(tokens_.size() - first_) >= maximumTokens_) {
             throw KotlinLexerError::tooManyTokens(maximumTokens_);
         }
         tokens_.push_back(KotlinToken{kind, std::move(text), line});
@@ -267,7 +265,8 @@ private:
     std::int64_t maximumTokens_;
     std::size_t position_ = 0;
     std::int64_t line_ = 1;
-    std::vector<KotlinToken> tokens_;
+    std::vector<KotlinToken>& tokens_;
+    std::size_t first_;  // where this text's tokens begin
     std::string value_;  // scratch buffer of the literal being read
 };
 
@@ -275,10 +274,28 @@ private:
 
 std::vector<KotlinToken> KotlinLexer::tokenize(std::string_view text, std::int64_t maximumBytes,
                                                std::int64_t maximumTokens) {
+    std::vector<KotlinToken> tokens;
+    // Kotlin runs to about one token per four or five bytes; sized from that, a
+    // typical file never regrows its buffer and a dense one regrows it once or twice,
+    // where a token per byte would set aside ten times what is used.
+    const auto expected = static_cast<std::int64_t>(text.size() / 4 + 16);
+    tokens.reserve(static_cast<std::size_t>(std::clamp<std::int64_t>(expected, 0, std::max<std::int64_t>(maximumTokens, 0))));
+    tokenizeAppending(text, maximumBytes, maximumTokens, tokens);
+    return tokens;
+}
+
+void KotlinLexer::tokenizeAppending(std::string_view text, std::int64_t maximumBytes, std::int64_t maximumTokens,
+                                    std::vector<KotlinToken>& tokens) {
     auto count = static_cast<std::int64_t>(text.size());
     if (count > maximumBytes) throw KotlinLexerError::inputTooLarge(count, maximumBytes);
-    if (text.empty()) return {};
-    return Lexer(text, maximumTokens).run();
+    if (text.empty()) return;
+    const std::size_t first = tokens.size();
+    try {
+        Lexer(text, maximumTokens, tokens).run();
+    } catch (...) {
+        tokens.resize(first);  // never a partial list
+        throw;
+    }
 }
 
 }  // namespace karvel

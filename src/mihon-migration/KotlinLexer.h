@@ -19,6 +19,11 @@ struct KotlinLexer {
     /// All tokens in source order, or `KotlinLexerError` (never a partial list).
     static std::vector<KotlinToken> tokenize(std::string_view text, std::int64_t maximumBytes,
                                              std::int64_t maximumTokens);
+    /// The same tokens appended to `tokens`, whose buffer a caller lexing many files
+    /// keeps for the next one. On `KotlinLexerError` `tokens` is left as it was; the
+    /// token limit counts this text's tokens only.
+    static void tokenizeAppending(std::string_view text, std::int64_t maximumBytes, std::int64_t maximumTokens,
+                                  std::vector<KotlinToken>& tokens);
 };
 
 }  // namespace karvel

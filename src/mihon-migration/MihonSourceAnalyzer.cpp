@@ -294,16 +294,12 @@ MihonSourceAnalysis MihonSourceAnalyzer::analyze(const std::vector<MihonSourceIn
         if (total > maximumAggregateBytes) throw MihonSourceAnalyzerError::aggregateInputTooLarge(maximumAggregateBytes);
     }
 
+    // Lexed straight into the caller's buffer: a survey of many sources hands the
+    // same one in each time, so its memory is reused instead of asked for per file.
     stream.clear();
-    for (const auto& input : inputs) {
-        auto tokens =
-            KotlinLexer::tokenize(input.contents, KotlinLexer::standardMaximumBytes, KotlinLexer::standardMaximumTokens);
-        if (stream.empty()) {
-            stream = std::move(tokens);
-        } else {
-            stream.insert(stream.end(), std::make_move_iterator(tokens.begin()), std::make_move_iterator(tokens.end()));
-        }
-    }
+    for (const auto& input : inputs)
+        KotlinLexer::tokenizeAppending(input.contents, KotlinLexer::standardMaximumBytes,
+                                       KotlinLexer::standardMaximumTokens, stream);
 
     const auto declarations = readSourceClassDeclarations(stream);
     MihonSourceAnalysis analysis;

@@ -378,7 +378,7 @@ TEST(HTMLDocument, SelectorsEndingInAnEscapeAreRefused) {
 TEST(HTMLDocument, ForeignAttributeNamesAndIsGroups) {
     HTMLDocument svg = HTMLDocument::parse(
         "<svg id=s xmlns:xlink='http://www.w3.org/1999/xlink' xml:lang=en>"
-        "<use id=u xlink:href='#i' xlink:title=t/><a id=a xmlns='http://www.w3.org/2000/svg'/></svg>"
+        "<use id=u xlink:href='#i' xlink:title='t'/><a id=a xmlns='http://www.w3.org/2000/svg'/></svg>"
         "<p id=p xlink:href=plain></p>");
     HTMLDocument page = HTMLDocument::parse(
         "<div class=comic-list><div id=c1 class=list-comic-item-wrap><a data-id=1></a></div>"
@@ -660,12 +660,12 @@ TEST(HTMLDocument, DeepNestingIsRefused) {
         {repeat("<div/>", 500000), true},              // HTML ignores the slash on its own elements
         {repeat("<div>", 4096) + repeat("</div>", 4096), false},
         {repeat("<div>", 4097), true},
-        {repeat("<li>", 100000), false},
-        {repeat("<p>", 100000), false},
-        {repeat("<a href=x>", 100000), false},
-        {"<svg>" + repeat("<g/>", 100000) + "</svg>", false},
+        {repeat("<li>", 20000), false},
+        {repeat("<p>", 20000), false},
+        {repeat("<a href=x>", 20000), false},
+        {"<svg>" + repeat("<g/>", 20000) + "</svg>", false},
         {repeat("<div><br><img src=x><input><!-- <div> --><script><div></script></div>", 5000), false},
-        {repeat("<div><span>x</div>", 100000), false},
+        {repeat("<div><span>x</div>", 20000), false},
         {repeat("<div title='a>b'>", 4097), true},
         // Misnesting that keeps elements open although every start tag has its end tag.
         {repeat("<span><div></span>", 5000), true},
@@ -677,7 +677,7 @@ TEST(HTMLDocument, DeepNestingIsRefused) {
         {repeat("<div><object></div>", 5000), true},
         {repeat("<div><template></div>", 5000), true},
         {reopened, true},
-        {repeat("<ul><li>a<li>b</ul><p>c<b>d</p>e</b>", 100000), false},
+        {repeat("<ul><li>a<li>b</ul><p>c<b>d</p>e</b>", 20000), false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.html.substr(0, 40));

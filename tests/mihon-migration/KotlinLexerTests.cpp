@@ -148,6 +148,52 @@ TEST(KotlinLexer, TokenLimit) {
     EXPECT_TRUE(KotlinLexer::tokenize("", 0, 0).empty());
 }
 
+// Lexing many files into one buffer: each text appends its own tokens under its
+// own limit, a failing text leaves the buffer as it was, and the buffer's memory
+// is kept from one text to the next.
+TEST(KotlinLexer, AppendingLexesIntoTheCallersBuffer) {
+    std::vector<KotlinToken> tokens;
+    KotlinLexer::tokenizeAppending("a b", 100, 3, tokens);
+    KotlinLexer::tokenizeAppending("c\nd", 100, 3, tokens);
+    ASSERT_EQ(tokens.size(), 5u);
+    EXPECT_EQ(tokens[2].text, "c");
+    EXPECT_EQ(tokens[4].text, "d");
+    EXPECT_EQ(tokens[4].line, 2);
+    EXPECT_EQ(tokens, [] {
+        auto all = KotlinLexer::tokenize("a b", 100, 3);
+        auto more = KotlinLexer::tokenize("c\nd", 100, 3);
+        all.insert(all.end(), more.begin(), more.end());
+        return all;
+    }());
+
+    struct Case {
+        std::string text;
+        std::int64_t maximumBytes;
+        std::int64_t maximumTokens;
+        std::string error;
+    } cases[] = {
+        {"e f g h", 100, 3, "tooManyTokens(maximum: 3)"},
+        {"val s = \"open", 100, 100, KotlinLexerError::unterminatedString(1).description()},
+        {"abcdef", 5, 100, "inputTooLarge(actual: 6, maximum: 5)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        try {
+            KotlinLexer::tokenizeAppending(c.text, c.maximumBytes, c.maximumTokens, tokens);
+            ADD_FAILURE() << "no error";
+        } catch (const KotlinLexerError& error) {
+            EXPECT_EQ(error.description(), c.error);
+        }
+        EXPECT_EQ(tokens.size(), 5u);
+    }
+
+    const KotlinToken* buffer = tokens.data();
+    tokens.clear();
+    KotlinLexer::tokenizeAppending("x y", 100, 3, tokens);
+    EXPECT_EQ(tokens.data(), buffer);
+    EXPECT_EQ(tokens.size(), 2u);
+}
+
 TEST(KotlinLexer, ErrorEquality) {
     EXPECT_EQ(KotlinLexerError::unterminatedString(3), KotlinLexerError::unterminatedString(3));
     EXPECT_FALSE(KotlinLexerError::unterminatedString(3) == KotlinLexerError::unterminatedComment(3));
