@@ -1,6 +1,10 @@
 #include "platform/URL.h"
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
 #include <uriparser/Uri.h>
+
+#include "platform/Text.h"
 
 namespace karvel {
 
@@ -43,6 +47,30 @@ Parts split(std::string_view text) {
         parts.hasFragment = true;
     }
     return parts;
+}
+
+/// The "[...]" IP literal of an authority, or "" when its host is none.
+std::string_view ipLiteral(std::string_view authority) {
+    if (auto at = authority.rfind('@'); at != std::string_view::npos) authority.remove_prefix(at + 1);
+    if (authority.empty() || authority.front() != '[') return {};
+    auto close = authority.find(']');
+    return close == std::string_view::npos ? std::string_view() : authority.substr(0, close + 1);
+}
+
+/// uriparser writes an IPv6 literal back in full ("[::1]" becomes
+/// "[0000:0000:0000:0000:0000:0000:0000:0001]"); a resolved reference keeps the
+/// literal as it was written in the URL its authority came from.
+std::string withLiteralAsWritten(std::string resolved, std::string_view authoritySource) {
+    Parts source = split(authoritySource);
+    std::string_view written = ipLiteral(source.authority);
+    if (!source.hasAuthority || written.empty()) return resolved;
+    Parts result = split(resolved);
+    std::string_view serialised = ipLiteral(result.authority);
+    if (serialised.empty() || serialised == written) return resolved;
+    auto offset = static_cast<std::size_t>(serialised.data() - resolved.data());
+    std::string kept(written);
+    resolved.replace(offset, serialised.size(), kept);
+    return resolved;
 }
 
 bool isValidReference(const std::string& text) {
@@ -123,6 +151,20 @@ std::string percentEncodeFetchedText(std::string_view text) {
 
 std::optional<URL> URL::parseFetched(std::string_view text) { return parse(percentEncodeFetchedText(text)); }
 
+std::string comparableHost(std::string_view host) {
+    std::string_view bare = host;
+    if (bare.size() >= 2 && bare.front() == '[' && bare.back() == ']') bare = bare.substr(1, bare.size() - 2);
+    if (bare.find(':') != std::string_view::npos) {
+        in6_addr address{};
+        std::string literal(bare);
+        char shortest[INET6_ADDRSTRLEN];
+        if (::inet_pton(AF_INET6, literal.c_str(), &address) == 1 &&
+            ::inet_ntop(AF_INET6, &address, shortest, sizeof shortest) != nullptr)
+            return shortest;
+    }
+    return text::lowercase(bare);
+}
+
 std::optional<URL> URL::resolve(const URL& reference) const {
     UriUriA base, relative, result;
     const char* errorPosition = nullptr;
@@ -140,7 +182,8 @@ std::optional<URL> URL::resolve(const URL& reference) const {
             std::string buffer(static_cast<std::size_t>(length) + 1, '\0');
             if (uriToStringA(buffer.data(), &result, length + 1, nullptr) == URI_SUCCESS) {
                 buffer.resize(static_cast<std::size_t>(length));
-                resolved = parse(buffer);
+                const std::string& authoritySource = split(reference.text_).hasAuthority ? reference.text_ : text_;
+                resolved = parse(withLiteralAsWritten(std::move(buffer), authoritySource));
             }
         }
         uriFreeUriMembersA(&result);

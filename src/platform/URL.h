@@ -46,6 +46,12 @@ private:
     std::optional<std::string> userInfo_;
 };
 
+/// A host in the one form in which hosts are compared: lower-cased, and an IPv6
+/// literal (with or without brackets) in its shortest standard text (RFC 5952),
+/// so that "[::1]", "::1" and "0:0:0:0:0:0:0:1" are one host. Only for comparing:
+/// a URL keeps its host as written.
+std::string comparableHost(std::string_view host);
+
 /// Percent-encodes the characters that fetched text may hold but a URI may not.
 std::string percentEncodeFetchedText(std::string_view text);
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 #include <cmath>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -67,6 +69,25 @@ TEST(URL, ParsesStrictlyAndResolves) {
     EXPECT_EQ(base.resolve("../../g")->text(), "http://a/g");
     EXPECT_EQ(base.resolve("g?y#s")->text(), "http://a/b/c/g?y#s");
     EXPECT_EQ(URL::parseFetched("/a b/é")->text(), "/a%20b/%C3%A9");
+    // IP literals keep the text of the URL they came from.
+    const std::vector<std::tuple<std::string, std::string, std::string>> literals = {
+        {"https://[::1]:8443/a/b", "/c", "https://[::1]:8443/c"},
+        {"https://[::1]:8443/a/b", "c?q", "https://[::1]:8443/a/c?q"},
+        {"https://[FE80::A]/a", "//[::FFFF:127.0.0.1]/x", "https://[::FFFF:127.0.0.1]/x"},
+        {"https://[::1]/a", "https://u@[2001:DB8::1]:1/x", "https://u@[2001:DB8::1]:1/x"},
+        {"https://[::1]/a", "https://example.com/x", "https://example.com/x"},
+    };
+    for (const auto& [baseText, reference, expected] : literals)
+        EXPECT_EQ(URL::parse(baseText)->resolve(reference)->text(), expected) << baseText << " + " << reference;
+    // Hosts compare in one form, whatever the spelling of an IPv6 literal.
+    const std::vector<std::pair<std::string, std::string>> hosts = {
+        {"::1", "::1"},           {"[::1]", "::1"},
+        {"0:0:0:0:0:0:0:1", "::1"}, {"[0000:0000:0000:0000:0000:0000:0000:0001]", "::1"},
+        {"FE80::A", "fe80::a"},   {"::FFFF:127.0.0.1", "::ffff:127.0.0.1"},
+        {"Example.COM", "example.com"}, {"127.0.0.1", "127.0.0.1"},
+        {"v1.FUTURE", "v1.future"},
+    };
+    for (const auto& [host, comparable] : hosts) EXPECT_EQ(comparableHost(host), comparable) << host;
     auto relative = URL::parse("a/b");
     ASSERT_TRUE(relative);
     EXPECT_FALSE(relative->isAbsolute());
