@@ -14,6 +14,7 @@
 
 #include "contract/SourceError.h"
 #include "networking/PolicyGate.h"
+#include "networking/PrivateNetworkPolicy.h"
 #include "networking/URLError.h"
 #include "platform/Text.h"
 
@@ -23,8 +24,12 @@ namespace {
 
 using SteadyClock = std::chrono::steady_clock;
 
-/// How often a waiting transfer looks at its cancellation token and idle time.
-constexpr int pollMilliseconds = 50;
+/// An attempt may last this many times its timeout in all. The timeout is an idle
+/// timer, so a server that sends a byte now and then could otherwise hold a request
+/// for as long as the size limit lasts. Four times leaves an honest transfer that
+/// pauses near the idle limit a few times room to finish, and still bounds a
+/// request of the longest allowed timeout (60 s) to four minutes.
+constexpr double attemptTimeoutFactor = 4;
 
 struct EasyDeleter {
     void operator()(CURL* easy) const { curl_easy_cleanup(easy); }
@@ -57,10 +62,10 @@ URL withoutUserInfo(const URL& url) {
     return stripped ? *stripped : url;
 }
 
+/// The private blocks, and 0.0.0.0/8 on top: a connection to the unspecified
+/// address reaches the local machine.
 bool isInternalIPv4(std::uint32_t address) {
-    auto a = address >> 24, b = (address >> 16) & 0xFF;
-    return a == 0 || a == 10 || a == 127 || (a == 169 && b == 254) || (a == 172 && b >= 16 && b <= 31) ||
-           (a == 192 && b == 168);
+    return (address >> 24) == 0 || PrivateNetworkPolicy::isPrivateIPv4(address);
 }
 
 /// Loopback, private, link-local or unspecified, for IPv4, IPv6 and IPv4 inside IPv6.
@@ -89,6 +94,29 @@ bool isInternalAddress(const sockaddr* address) {
 bool isLoopbackIPv4(const sockaddr* address) {
     return address->sa_family == AF_INET &&
            ntohl(reinterpret_cast<const sockaddr_in*>(address)->sin_addr.s_addr) == INADDR_LOOPBACK;
+}
+
+/// Scheme, host and port, in the forms in which they compare.
+struct Origin {
+    std::string scheme;
+    std::string host;
+    int port;
+
+    explicit Origin(const URL& url)
+        : scheme(text::lowercase(url.scheme())),
+          host(url.host() ? comparableHost(*url.host()) : std::string()),
+          port(url.port().value_or(scheme == "http" ? 80 : 443)) {}
+
+    bool operator==(const Origin&) const = default;
+};
+
+/// RFC 9110 section 5.5: a CR or NUL inside a received field value becomes a space,
+/// so that no caller meets a line break where a value should be.
+std::string receivedFieldValue(std::string_view text) {
+    std::string value(text);
+    for (char& c : value)
+        if (c == '\r' || c == '\0') c = ' ';
+    return value;
 }
 
 bool isRedirectStatus(std::int64_t status) {
@@ -168,7 +196,9 @@ TransportResponse BoundedRequestDelegate::send(const URLRequest& request, const 
     }
     URLRequest current = request;
     current.url = withoutUserInfo(request.url);
-    originHost_ = current.url.host() ? text::lowercase(*current.url.host()) : std::string();
+    originHost_ = current.url.host() ? comparableHost(*current.url.host()) : std::string();
+    const auto timeout = std::chrono::duration<double>(std::max(request.timeoutInterval, 0.0));
+    attemptDeadline_ = SteadyClock::now() + std::chrono::duration_cast<SteadyClock::duration>(timeout * attemptTimeoutFactor);
     while (true) {
         // A token cancelled before a hop starts sends nothing more.
         if (cancellation.isCancelled()) throw URLError(URLError::Code::cancelled, "cancelled");
@@ -184,15 +214,15 @@ BoundedRequestDelegate::HopOutcome BoundedRequestDelegate::perform(const URLRequ
     Hop hop;
     hop.owner = this;
     hop.request = &request;
-    hop.host = request.url.host() ? text::lowercase(*request.url.host()) : std::string();
-    std::string scheme = text::lowercase(request.url.scheme());
-    int port = request.url.port().value_or(scheme == "http" ? 80 : 443);
+    const Origin origin(request.url);
+    hop.host = origin.host;
+    const int port = origin.port;
     std::vector<std::string> connectTo;
     for (const auto& mapping : testing_.loopbackMappings) {
-        if (text::lowercase(mapping.host) == hop.host && mapping.port == port) {
+        if (comparableHost(mapping.host) == hop.host && mapping.port == port) {
             hop.mapped = true;
-            connectTo.push_back(hop.host + ":" + std::to_string(port) + ":127.0.0.1:" +
-                                std::to_string(mapping.loopbackPort));
+            std::string name = hop.host.find(':') == std::string::npos ? hop.host : "[" + hop.host + "]";
+            connectTo.push_back(name + ":" + std::to_string(port) + ":127.0.0.1:" + std::to_string(mapping.loopbackPort));
         }
     }
     hop.mayReachInternalAddresses = request.selfHostedHost && *request.selfHostedHost == hop.host;
@@ -290,10 +320,13 @@ BoundedRequestDelegate::HopOutcome BoundedRequestDelegate::perform(const URLRequ
         }
         if (done || running == 0) break;
         // The timeout is an idle timeout: it runs from the last byte moved, and from
-        // the start while connecting.
-        if (SteadyClock::now() - hop.lastActivity > idleLimit)
+        // the start while connecting. The whole attempt has a deadline as well.
+        const auto now = SteadyClock::now();
+        if (now - hop.lastActivity > idleLimit || now >= attemptDeadline_)
             throw URLError(URLError::Code::timedOut, "timed out");
-        curl_multi_poll(multi, nullptr, 0, pollMilliseconds, nullptr);
+        auto wait = std::min<SteadyClock::duration>(testing_.pollInterval, attemptDeadline_ - now);
+        auto waitMilliseconds = std::chrono::ceil<std::chrono::milliseconds>(wait).count();
+        curl_multi_poll(multi, nullptr, 0, static_cast<int>(std::max<long long>(waitMilliseconds, 1)), nullptr);
     }
 
     if (hop.next) return HopOutcome{std::nullopt, std::move(hop.next)};
@@ -341,13 +374,13 @@ std::size_t BoundedRequestDelegate::onHeader(char* buffer, std::size_t size, std
         // An obsolete folded line continues the previous field.
         if (!hop.fields.empty()) {
             hop.fields.back().value += ' ';
-            hop.fields.back().value += withoutOptionalWhitespace(line);
+            hop.fields.back().value += receivedFieldValue(withoutOptionalWhitespace(line));
         }
         return length;
     }
     auto colon = line.find(':');
     if (colon == std::string_view::npos) return length;
-    hop.fields.push_back({std::string(line.substr(0, colon)), std::string(withoutOptionalWhitespace(line.substr(colon + 1)))});
+    hop.fields.push_back({std::string(line.substr(0, colon)), receivedFieldValue(withoutOptionalWhitespace(line.substr(colon + 1)))});
     return length;
 }
 
@@ -409,8 +442,9 @@ std::optional<URLRequest> BoundedRequestDelegate::redirectToFollow(const Hop& ho
     if (!reference) return std::nullopt;
     auto target = hop.request->url.resolve(*reference);
     if (!target || !target->host() || target->host()->empty()) return std::nullopt;
-    std::string targetHost = text::lowercase(*target->host());
-    if (text::lowercase(target->scheme()) != "https") return std::nullopt;
+    const Origin targetOrigin(*target);
+    const std::string& targetHost = targetOrigin.host;
+    if (targetOrigin.scheme != "https") return std::nullopt;
     bool follow = policy_ == RedirectPolicy::sameAllowedDomain
                       ? targetHost == originHost_ && PolicyGate::isHost(targetHost, allowedDomains_)
                       : PolicyGate::isHost(targetHost, allowedDomains_);
@@ -418,6 +452,14 @@ std::optional<URLRequest> BoundedRequestDelegate::redirectToFollow(const Hop& ho
 
     URLRequest next = *hop.request;
     next.url = withoutUserInfo(*target);
+    if (targetOrigin != Origin(hop.request->url)) {
+        // Credentials are for the origin they were made for, as in every current
+        // HTTP client: a hop to another scheme, host or port goes without them,
+        // and without every field the session step added.
+        for (std::string_view name : {"Authorization", "Proxy-Authorization", "Cookie"}) next.removeValue(name);
+        for (const auto& name : next.sessionFieldNames) next.removeValue(name);
+        next.sessionFieldNames.clear();
+    }
     if (hop.status != 307 && hop.status != 308 && next.method == HTTPMethod::post) {
         next.method = HTTPMethod::get;
         next.body.reset();

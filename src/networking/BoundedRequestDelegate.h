@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <set>
@@ -50,6 +51,8 @@ private:
     /// The lower-cased host of the first request: every redirect is judged against it.
     std::string originHost_;
     int followedRedirects_ = 0;
+    /// When the attempt ends whatever arrives: a multiple of the request's timeout.
+    std::chrono::steady_clock::time_point attemptDeadline_;
 };
 
 }  // namespace karvel

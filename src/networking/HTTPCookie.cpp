@@ -18,6 +18,12 @@ std::string_view trimWhitespace(std::string_view text) {
 
 using text::isASCIIDigit;
 
+bool holdsControlCharacter(std::string_view text) {
+    for (unsigned char c : text)
+        if ((c < 0x20 && c != '\t') || c == 0x7F) return true;
+    return false;
+}
+
 bool isDateDelimiter(unsigned char c) {
     return c == 0x09 || (c >= 0x20 && c <= 0x2F) || (c >= 0x3B && c <= 0x40) || (c >= 0x5B && c <= 0x60) ||
            (c >= 0x7B && c <= 0x7E);
@@ -139,6 +145,10 @@ std::optional<HTTPCookie> HTTPCookie::parse(std::string_view setCookie, const UR
     cookie.name = std::string(trimWhitespace(pair.substr(0, equals)));
     cookie.value = std::string(trimWhitespace(pair.substr(equals + 1)));
     if (cookie.name.empty()) return std::nullopt;
+    // A control character (horizontal tab aside) has no place in a cookie (RFC 6265
+    // cookie-octet), and one stored would make every later Cookie field of the
+    // session unsendable.
+    if (holdsControlCharacter(cookie.name) || holdsControlCharacter(cookie.value)) return std::nullopt;
 
     std::optional<Date> expires;
     std::optional<Date> maxAge;
@@ -173,7 +183,7 @@ std::optional<HTTPCookie> HTTPCookie::parse(std::string_view setCookie, const UR
         }
     }
 
-    std::string host = responseURL.host() ? text::lowercase(*responseURL.host()) : std::string();
+    std::string host = responseURL.host() ? comparableHost(*responseURL.host()) : std::string();
     if (domain) {
         // Stored lower-cased without the leading dot, so that every spelling of one
         // domain names the same cookie: a sign-out written ".Example.com" still
@@ -182,6 +192,9 @@ std::optional<HTTPCookie> HTTPCookie::parse(std::string_view setCookie, const UR
         if (bare.front() == '.') bare.remove_prefix(1);
         std::string lowered = text::lowercase(bare);
         if (!domainMatches(host, lowered)) return std::nullopt;
+        // A single label ("test", "com") is a whole top-level domain: the cookie
+        // would go to every host under it. Only the host itself may be named so.
+        if (lowered.find('.') == std::string::npos && lowered != host) return std::nullopt;
         cookie.domain = std::move(lowered);
     } else {
         cookie.domain = host;

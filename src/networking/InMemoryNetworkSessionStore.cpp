@@ -32,10 +32,13 @@ URLRequest InMemoryNetworkSessionStore::apply(const std::string& sessionID, cons
         throw SourceError::unauthorized();
     }
     const Session& session = found->second;
-    for (const auto& [name, value] : session.protectedHeaders) request.setValue(value, name);
+    for (const auto& [name, value] : session.protectedHeaders) {
+        request.setValue(value, name);
+        request.sessionFieldNames.push_back(name);
+    }
 
     if (!request.url.host()) return request;
-    const std::string host = text::lowercase(*request.url.host());
+    const std::string host = comparableHost(*request.url.host());
     const std::string path = request.url.path().empty() ? "/" : request.url.path();
     const bool https = text::lowercase(request.url.scheme()) == "https";
 
@@ -57,7 +60,10 @@ URLRequest InMemoryNetworkSessionStore::apply(const std::string& sessionID, cons
         cookieHeader += '=';
         cookieHeader += cookie.value;
     }
-    if (!cookieHeader.empty()) request.setValue(std::move(cookieHeader), "Cookie");
+    if (!cookieHeader.empty()) {
+        request.setValue(std::move(cookieHeader), "Cookie");
+        request.sessionFieldNames.push_back("Cookie");
+    }
     return request;
 }
 

@@ -79,7 +79,7 @@ bool isHTTPSURLOnAllowedHost(std::string_view value, const std::set<std::string>
     if (!url->host() || url->host()->empty()) return false;
     if (url->userInfo()) return false;
     if (originOnly && (!url->path().empty() || url->query() || url->fragment())) return false;
-    return PolicyGate::isHost(text::lowercase(*url->host()), allowed);
+    return PolicyGate::isHost(comparableHost(*url->host()), allowed);
 }
 
 void checkHeader(const std::string& name, const std::string& value, const std::set<std::string>& allowedNames,
@@ -142,11 +142,12 @@ ValidatedRequest PolicyGate::validate(const RequestDescriptor& descriptor, const
     if (!url.host() || url.host()->empty()) refuse(PolicyViolation::invalidURL());
     const std::string host = text::lowercase(*url.host());
 
-    // 4: self-hosted server.
+    // 4: self-hosted server. IP literals compare in one form: "[::1]" and
+    // "[0:0::1]" are one server.
     bool toSelfHostedServer = false;
     if (capabilities.contains(SourceCapability::selfHostedServer) && server) {
         std::string serverHost = server->host();
-        toSelfHostedServer = !serverHost.empty() && serverHost == host;
+        toSelfHostedServer = !serverHost.empty() && comparableHost(serverHost) == comparableHost(host);
     }
 
     // 5: scheme.
@@ -159,7 +160,8 @@ ValidatedRequest PolicyGate::validate(const RequestDescriptor& descriptor, const
     std::set<std::string> allowedDomains;
     for (const auto& domain : manifest.allowedDomains) allowedDomains.insert(text::lowercase(domain));
     if (toSelfHostedServer) {
-        allowedDomains.insert(host);
+        // The transport compares redirect targets against this entry in the same form.
+        allowedDomains.insert(comparableHost(host));
     } else if (!SourceDomainPolicy::isValidDeclaredDomain(host) || !isHost(host, allowedDomains)) {
         refuse(PolicyViolation::domainNotAllowed(host));
     }
@@ -255,7 +257,7 @@ ValidatedRequest PolicyGate::validate(const RequestDescriptor& descriptor, const
     for (const auto& [name, value] : headers) request.setValue(*value, *name);
     request.removeValue("User-Agent");
     request.headerFields.push_back({"User-Agent", userAgent_});
-    if (toSelfHostedServer) request.selfHostedHost = host;
+    if (toSelfHostedServer) request.selfHostedHost = comparableHost(host);
 
     // 15.
     return ValidatedRequest{std::move(request),       std::move(allowedDomains),

@@ -44,18 +44,15 @@ std::optional<std::array<int, 4>> readDottedQuad(std::string_view text) {
     return numbers;
 }
 
-bool isPrivateIPv4(const std::array<int, 4>& n) {
-    switch (n[0]) {
-    case 10: return true;
-    case 127: return true;
-    case 169: return n[1] == 254;
-    case 172: return n[1] >= 16 && n[1] <= 31;
-    case 192: return n[1] == 168;
-    default: return false;
-    }
-}
-
 }  // namespace
+
+bool PrivateNetworkPolicy::isPrivateIPv4(std::uint32_t address) noexcept {
+    for (const auto& block : privateIPv4Blocks) {
+        std::uint32_t mask = ~std::uint32_t(0) << (32 - block.prefixLength);
+        if ((address & mask) == block.base) return true;
+    }
+    return false;
+}
 
 bool PrivateNetworkPolicy::isPrivate(std::string_view host) {
     std::string lowered = text::lowercase(host);
@@ -73,7 +70,11 @@ bool PrivateNetworkPolicy::isPrivate(std::string_view host) {
         if (text::startsWith(h, prefix)) return h.find(':') != std::string_view::npos;
     }
 
-    if (auto quad = readDottedQuad(h)) return isPrivateIPv4(*quad);
+    if (auto quad = readDottedQuad(h)) {
+        auto n = *quad;
+        return isPrivateIPv4((std::uint32_t(n[0]) << 24) | (std::uint32_t(n[1]) << 16) | (std::uint32_t(n[2]) << 8) |
+                             std::uint32_t(n[3]));
+    }
     if (h.find(':') != std::string_view::npos) return false;
     // A single-label name, such as a router's or NAS's bare name, is local.
     return h.find('.') == std::string_view::npos;

@@ -34,6 +34,9 @@ struct URLRequest {
     /// The lower-cased host of the source's self-hosted server when the gate found
     /// the request addressed to it: only hops to this host may reach a private address.
     std::optional<std::string> selfHostedHost;
+    /// The names of the fields a session step set: they are for the request's own
+    /// origin, and a redirect to another origin drops them.
+    std::vector<std::string> sessionFieldNames;
 
     explicit URLRequest(URL url) : url(std::move(url)) {}
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -27,8 +28,9 @@ public:
                            const CancellationToken& cancellation) override;
 
     /// What only tests may set, through `URLSessionTransportTesting` (defined in the
-    /// test support library, never in the program): an extra authority to trust and
-    /// names whose connections go to 127.0.0.1 instead of being looked up.
+    /// test support library, never in the program): an extra authority to trust,
+    /// names whose connections go to 127.0.0.1 instead of being looked up, and the
+    /// interval at which a waiting transfer looks at its clock.
     struct LoopbackMapping {
         std::string host;
         int port;
@@ -37,6 +39,9 @@ public:
     struct TestingOptions {
         std::string authorityFile;
         std::vector<LoopbackMapping> loopbackMappings;
+        /// How often a waiting transfer looks at its cancellation token and its
+        /// timers; tests that use short timeouts set it short.
+        std::chrono::milliseconds pollInterval{50};
     };
 
 private:

@@ -196,8 +196,39 @@ TEST(HTTPCookie, ReadsAttributesByTheCookieRules) {
     EXPECT_LT(HTTPCookie::parse("a=1; Max-Age=-5", from, now)->expiresAt->secondsSince1970, 0);
     EXPECT_EQ(HTTPCookie::parse("a=1; Max-Age=1x", from, now)->expiresAt, std::nullopt);
 
-    for (const char* malformed : {"novalue", "=1", " =1", "a=1; Domain=other.com", "a=1; Domain=example.co"})
-        EXPECT_EQ(HTTPCookie::parse(malformed, from, now), std::nullopt) << malformed;
+    for (const std::string& refused : std::vector<std::string>{"novalue", "=1", " =1", "a=1; Domain=other.com", "a=1; Domain=example.co",
+                                "a=1; Domain=com", "a=1; Domain=.COM", "a=b\rc", "a\rb=c", "a=b\nc", "a=\x7f",
+                                "a=\x01", std::string("a=b\0c", 5)})
+        EXPECT_EQ(HTTPCookie::parse(refused, from, now), std::nullopt) << refused;
+    // A tab is no control character to a cookie; a single label is the host's own name.
+    EXPECT_EQ(HTTPCookie::parse("a=b\tc", from, now)->value, "b\tc");
+    EXPECT_EQ(HTTPCookie::parse("a=1; Domain=NAS", url("http://nas/"), now)->domain, "nas");
+    // IPv6 literals are kept in the one form hosts compare in.
+    EXPECT_EQ(HTTPCookie::parse("a=1", url("https://[0:0::1]:8443/"), now)->domain, "::1");
+}
+
+TEST(InMemoryNetworkSessionStore, StoresNoCookieThatCouldBreakOrWidenTheSession) {
+    StoreFixture fixture;
+    fixture.capture("https://provider.test/", {"good=1", "bad=a\rb", "wide=1; Domain=test", "ctl\x01=1"});
+    EXPECT_EQ(fixture.cookieFor("https://provider.test/"), "good=1");
+    EXPECT_EQ(fixture.cookieFor("https://other.test/"), std::nullopt);
+    EXPECT_EQ(fixture.cookieFor("https://[::1]/"), std::nullopt);
+}
+
+TEST(InMemoryNetworkSessionStore, NamesTheFieldsItSetSoThatRedirectsCanDropThem) {
+    FixedClock clock{Date{1'700'000'000}};
+    InMemoryNetworkSessionStore store{clock};
+    auto session = store.registerSession("en.example", {{"Authorization", "Bearer t"}, {"X-Token", "1"}}, std::nullopt)
+                       .sessionID;
+    URLRequest request(url("https://example.com/"));
+    EXPECT_EQ(store.apply(session, "en.example", request).sessionFieldNames,
+              (std::vector<std::string>{"Authorization", "X-Token"}));
+    store.capture(session, "en.example", HTTPURLResponse(200, url("https://example.com/"), {{"Set-Cookie", "a=1"}}));
+    EXPECT_EQ(store.apply(session, "en.example", request).sessionFieldNames,
+              (std::vector<std::string>{"Authorization", "X-Token", "Cookie"}));
+    // Cookies of an IPv6 host reach it however its literal is written.
+    store.capture(session, "en.example", HTTPURLResponse(200, url("https://[::1]/"), {{"Set-Cookie", "v6=1"}}));
+    EXPECT_EQ(store.apply(session, "en.example", URLRequest(url("https://[0:0::1]/"))).value("Cookie"), "v6=1");
 }
 
 TEST(HTTPCookie, ReadsCookieDatesInTheirCommonForms) {

@@ -173,6 +173,10 @@ TEST(PolicyGate, SelfHostedServerMayUsePlainHTTPOnlyOnAPrivateHost) {
         {"http://example.org", "http://example.org/", violation("insecureTransport")},
         {"https://10.0.0.2", "https://10.0.0.2/x", ""},
         {"https://10.0.0.3", "https://10.0.0.2/x", violation("domainNotAllowed(\"10.0.0.2\")")},
+        {"http://[::1]:8080", "http://[::1]:8080/", ""},
+        {"https://[::1]:8080", "https://[0:0::1]:8080/", ""},
+        {"https://[0:0:0:0:0:0:0:1]", "https://[::1]/x", ""},
+        {"https://[::2]", "https://[::1]/x", violation("domainNotAllowed(\"::1\")")},
     };
     for (const auto& row : cases) {
         GateFixture fixture;
@@ -189,6 +193,11 @@ TEST(PolicyGate, SelfHostedServerMayUsePlainHTTPOnlyOnAPrivateHost) {
     auto validated = fixture.validate(descriptor("https://10.0.0.2/x"), manifest, SelfHostedServer{url("https://10.0.0.2")});
     EXPECT_EQ(validated.allowedDomains, (std::set<std::string>{"10.0.0.2", "example.com"}));
     EXPECT_EQ(validated.request.selfHostedHost, std::optional<std::string>("10.0.0.2"));
+    // An IPv6 server is recorded in the one form in which the transport compares hosts.
+    auto literal = fixture.validate(descriptor("https://[0:0::1]/x"), manifest, SelfHostedServer{url("https://[::1]")});
+    EXPECT_EQ(literal.allowedDomains, (std::set<std::string>{"::1", "example.com"}));
+    EXPECT_EQ(literal.request.selfHostedHost, std::optional<std::string>("::1"));
+    EXPECT_EQ(literal.request.url.text(), "https://[0:0::1]/x");
     auto ordinary = fixture.validate(descriptor("https://example.com/"), manifest, SelfHostedServer{url("https://10.0.0.2")});
     EXPECT_EQ(ordinary.request.selfHostedHost, std::nullopt);
     EXPECT_EQ(ordinary.allowedDomains, (std::set<std::string>{"example.com"}));

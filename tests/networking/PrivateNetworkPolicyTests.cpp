@@ -21,5 +21,16 @@ TEST(PrivateNetworkPolicy, PublicAndMalformedHostsAreNot) {
     }
 }
 
+TEST(PrivateNetworkPolicy, OneListOfPrivateIPv4BlocksWithTheirEdges) {
+    const std::vector<std::pair<std::uint32_t, bool>> cases = {
+        {0x0A000000, true},  {0x0AFFFFFF, true},  {0x09FFFFFF, false}, {0x0B000000, false},
+        {0x7F000001, true},  {0xA9FE0000, true},  {0xA9FF0000, false}, {0xAC100000, true},
+        {0xAC1FFFFF, true},  {0xAC200000, false}, {0xAC0FFFFF, false}, {0xC0A80000, true},
+        {0xC0A9FFFF, false}, {0x00000000, false}, {0x00FFFFFF, false}, {0x64400001, false},
+    };
+    for (const auto& [address, isPrivate] : cases)
+        EXPECT_EQ(PrivateNetworkPolicy::isPrivateIPv4(address), isPrivate) << std::hex << address;
+}
+
 }  // namespace
 }  // namespace karvel

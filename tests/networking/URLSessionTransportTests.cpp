@@ -4,13 +4,17 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <functional>
 #include <thread>
+
+#include <unistd.h>
 
 #include "networking/BoundedRequestDelegate.h"
 #include "networking/URLError.h"
 #include "networking/URLSessionTransport.h"
 #include "support/LoopbackServer.h"
 #include "support/TestCertificates.h"
+#include "support/TestSupport.h"
 #include "support/URLSessionTransportTesting.h"
 #include "NetworkTestSupport.h"
 
@@ -35,6 +39,7 @@ URLRequest request(std::string_view address, HTTPMethod method = HTTPMethod::get
 /// includes the test authority.
 URLSessionTransport mappedTransport(const LoopbackServer& server, bool trustTestAuthority = true) {
     URLSessionTransport transport(URLSessionConfiguration::ephemeral());
+    URLSessionTransportTesting::setPollInterval(transport, 5ms);
     if (trustTestAuthority)
         URLSessionTransportTesting::trustAuthority(transport, TestCertificates::shared().authorityFile());
     for (const char* host : {"provider.test", "cdn.provider.test"}) {
@@ -120,6 +125,53 @@ TEST(URLSessionTransport, FollowsOnlyTheRedirectsItsPolicyAllows) {
     }
 }
 
+TEST(URLSessionTransport, KeepsCredentialsAndSessionFieldsOnTheirOrigin) {
+    struct Case {
+        const char* name;
+        RedirectPolicy policy;
+        std::string location;
+        bool followed;
+        bool keepsCredentials;
+    };
+    const auto same = RedirectPolicy::sameAllowedDomain, any = RedirectPolicy::anyAllowedDomain,
+               deny = RedirectPolicy::deny;
+    const std::vector<Case> cases = {
+        {"deny, same host", deny, "/b", false, false},
+        {"deny, other host", deny, "https://cdn.provider.test/b", false, false},
+        {"same, same host", same, "/b", true, true},
+        {"same, same host in capitals", same, "https://PROVIDER.test/b", true, true},
+        {"same, other host", same, "https://cdn.provider.test/b", false, false},
+        {"same, same host, other port", same, "https://provider.test:8443/b", true, false},
+        {"any, same host", any, "https://provider.test/b", true, true},
+        {"any, other host", any, "https://cdn.provider.test/b", true, false},
+        {"any, other port", any, "https://provider.test:8443/b", true, false},
+    };
+    for (const auto& row : cases) {
+        LoopbackServer server(Scheme::https, [&](ServerExchange& exchange) {
+            if (exchange.request().target == "/a") exchange.respond(302, {{"Location", row.location}});
+            else exchange.respond(200, {}, "b");
+        });
+        auto transport = mappedTransport(server);
+        URLSessionTransportTesting::mapToLoopback(transport, "provider.test", 8443, server.port());
+        auto made = request("https://provider.test/a");
+        made.headerFields = {{"Accept", "text/html"},         {"Authorization", "Bearer secret"},
+                             {"Proxy-Authorization", "Basic x"}, {"X-Session", "token"},
+                             {"Cookie", "sid=host-only"},      {"User-Agent", "Tessarine/1"}};
+        made.sessionFieldNames = {"X-Session", "Cookie"};
+        send(transport, made, row.policy);
+
+        auto served = server.requests();
+        ASSERT_EQ(served.size(), row.followed ? 2u : 1u) << row.name;
+        EXPECT_EQ(served[0].field("Authorization"), "Bearer secret") << row.name;
+        if (!row.followed) continue;
+        const auto& second = served[1];
+        EXPECT_EQ(second.field("Accept"), "text/html") << row.name;
+        EXPECT_EQ(second.field("User-Agent"), "Tessarine/1") << row.name;
+        for (const char* name : {"Authorization", "Proxy-Authorization", "X-Session", "Cookie"})
+            EXPECT_EQ(second.field(name).has_value(), row.keepsCredentials) << row.name << ": " << name;
+    }
+}
+
 TEST(URLSessionTransport, GivesUpAfterTenFollowedRedirects) {
     LoopbackServer server(Scheme::https, [](ServerExchange& exchange) { exchange.respond(302, {{"Location", "/a"}}); });
     auto transport = mappedTransport(server);
@@ -153,20 +205,18 @@ TEST(URLSessionTransport, RewritesAPostOnlyFor301To303) {
     }
 }
 
-TEST(URLSessionTransport, EndsOnCancellationAndOnAnIdleTimeout) {
+TEST(URLSessionTransport, EndsOnCancellation) {
     LoopbackServer server(Scheme::https, [](ServerExchange& exchange) { exchange.stall(10s); });
     auto transport = mappedTransport(server);
 
     CancellationToken token;
     std::thread canceller([&] {
-        std::this_thread::sleep_for(300ms);
+        std::this_thread::sleep_for(100ms);
         token.cancel();
     });
-    auto started = std::chrono::steady_clock::now();
     auto code = urlErrorOf([&] { send(transport, request("https://provider.test/stall"), RedirectPolicy::deny, 1000, token); });
     canceller.join();
     EXPECT_EQ(code, URLError::Code::cancelled);
-    EXPECT_LT(std::chrono::steady_clock::now() - started, 1300ms);
 
     std::size_t connectionsBefore = server.connectionCount();
     CancellationToken cancelled;
@@ -175,25 +225,38 @@ TEST(URLSessionTransport, EndsOnCancellationAndOnAnIdleTimeout) {
               URLError::Code::cancelled);
     std::this_thread::sleep_for(100ms);
     EXPECT_EQ(server.connectionCount(), connectionsBefore);
-
-    auto silent = request("https://provider.test/silent");
-    silent.timeoutInterval = 1;
-    started = std::chrono::steady_clock::now();
-    EXPECT_EQ(urlErrorOf([&] { send(transport, silent); }), URLError::Code::timedOut);
-    auto elapsed = std::chrono::steady_clock::now() - started;
-    EXPECT_GE(elapsed, 1s);
-    EXPECT_LT(elapsed, 3s);
 }
 
-TEST(URLSessionTransport, AnIdleTimeoutCountsFromTheLastByte) {
-    // Four seconds in all, but never a second without a byte.
-    LoopbackServer server(Scheme::https, [](ServerExchange& exchange) {
-        exchange.drip(200, {{"Content-Length", "8"}}, "abcdefgh", 1, 400ms);
-    });
-    auto transport = mappedTransport(server);
-    auto slow = request("https://provider.test/drip");
-    slow.timeoutInterval = 1;
-    EXPECT_EQ(send(transport, slow).body, "abcdefgh");
+TEST(URLSessionTransport, EndsAnAttemptIdleForItsTimeoutOrLastingFourTimesIt) {
+    // Timeouts of 0.5 s: the idle timer ends a silent server, a byte every 0.1 s
+    // keeps it from firing, and the whole attempt ends at 2 s.
+    struct Case {
+        const char* name;
+        std::function<void(ServerExchange&)> handler;
+        std::optional<std::string> body;  // nothing: the attempt times out
+    };
+    const std::vector<Case> cases = {
+        {"silent", [](ServerExchange& exchange) { exchange.stall(10s); }, std::nullopt},
+        {"a byte every 0.1 s, longer than the timeout in all, done within the deadline",
+         [](ServerExchange& exchange) { exchange.drip(200, {{"Content-Length", "8"}}, "abcdefgh", 1, 100ms); },
+         "abcdefgh"},
+        {"a byte every 0.1 s, without end",
+         [](ServerExchange& exchange) {
+             exchange.drip(200, {{"Content-Length", "600"}}, std::string(600, 'd'), 1, 100ms);
+         },
+         std::nullopt},
+    };
+    for (const auto& row : cases) {
+        LoopbackServer server(Scheme::https, row.handler);
+        auto transport = mappedTransport(server);
+        auto slow = request("https://provider.test/slow");
+        slow.timeoutInterval = 0.5;
+        if (row.body) {
+            EXPECT_EQ(send(transport, slow).body, *row.body) << row.name;
+        } else {
+            EXPECT_EQ(urlErrorOf([&] { send(transport, slow); }), URLError::Code::timedOut) << row.name;
+        }
+    }
 }
 
 TEST(URLSessionTransport, ConcurrentSendsKeepTheirOwnBodies) {
@@ -273,28 +336,92 @@ TEST(URLSessionTransport, RefusesFieldsThatCouldSplitTheRequestBeforeConnecting)
 }
 
 TEST(URLSessionTransport, ReachesInternalAddressesOnlyForTheSelfHostedHost) {
-    LoopbackServer tls(Scheme::https, [](ServerExchange& exchange) { exchange.respond(200, {}, "tls"); });
-    LoopbackServer plain(Scheme::http, [](ServerExchange& exchange) { exchange.respond(200, {}, "plain"); });
+    // One server on each loopback address; every spelling of them is refused before
+    // a connection opens, unless the gate recorded the host as the self-hosted one.
+    LoopbackServer v4(Scheme::http, [](ServerExchange& exchange) { exchange.respond(200, {}, "v4"); });
+    LoopbackServer v6(Scheme::http, [](ServerExchange& exchange) { exchange.respond(200, {}, "v6"); },
+                      LoopbackServer::Address::ipv6);
+    URLSessionTransport transport(URLSessionConfiguration::ephemeral());
+    URLSessionTransportTesting::setPollInterval(transport, 5ms);
+    const std::string p4 = std::to_string(v4.port()), p6 = std::to_string(v6.port());
+    struct Case {
+        std::string address;
+        std::optional<std::string> selfHostedHost;  // as the gate records it
+        std::string expected;                       // the body, or the error
+    };
+    const std::vector<Case> cases = {
+        {"http://127.0.0.1:" + p4 + "/", std::nullopt, violation(R"(domainNotAllowed("127.0.0.1"))")},
+        {"http://127.1:" + p4 + "/", std::nullopt, violation(R"(domainNotAllowed("127.1"))")},
+        {"http://0x7f.1:" + p4 + "/", std::nullopt, violation(R"(domainNotAllowed("0x7f.1"))")},
+        {"http://LocalHost:" + p4 + "/", std::nullopt, violation(R"(domainNotAllowed("localhost"))")},
+        {"http://[::1]:" + p6 + "/", std::nullopt, violation(R"(domainNotAllowed("::1"))")},
+        {"http://[::ffff:127.0.0.1]:" + p4 + "/", std::nullopt,
+         violation(R"(domainNotAllowed("::ffff:127.0.0.1"))")},
+        {"http://0.0.0.0:" + p4 + "/", std::nullopt, violation(R"(domainNotAllowed("0.0.0.0"))")},
+        {"http://127.0.0.1:" + p4 + "/", "127.0.0.2", violation(R"(domainNotAllowed("127.0.0.1"))")},
+        {"http://[::1]:" + p6 + "/", "127.0.0.1", violation(R"(domainNotAllowed("::1"))")},
+        {"http://127.0.0.1:" + p4 + "/", "127.0.0.1", "v4"},
+        {"http://[::1]:" + p6 + "/", "::1", "v6"},
+        {"http://[0:0::1]:" + p6 + "/", "::1", "v6"},
+    };
+    for (const auto& row : cases) {
+        auto made = request(row.address);
+        made.selfHostedHost = row.selfHostedHost;
+        std::string outcome;
+        try {
+            outcome = transport.send(made, RedirectPolicy::deny, {}, 1000, CancellationToken()).body;
+        } catch (const Error& error) {
+            outcome = error.description();
+        }
+        EXPECT_EQ(outcome, row.expected) << row.address;
+    }
+    EXPECT_EQ(v4.connectionCount(), 1u);
+    EXPECT_EQ(v6.connectionCount(), 2u);
+}
+
+TEST(URLSessionTransport, FollowsARelativeRedirectOnAnIPv6SelfHostedServer) {
+    LoopbackServer server(Scheme::https, [](ServerExchange& exchange) {
+        if (exchange.request().target == "/a") exchange.respond(302, {{"Location", "/b"}});
+        else exchange.respond(200, {}, "b");
+    }, LoopbackServer::Address::ipv6);
     URLSessionTransport transport(URLSessionConfiguration::ephemeral());
     URLSessionTransportTesting::trustAuthority(transport, TestCertificates::shared().authorityFile());
-    const std::string port = std::to_string(tls.port());
-    for (const std::string host : {"127.0.0.1", "127.1"}) {
-        EXPECT_EQ(thrownDescription([&] {
-                      transport.send(request("https://" + host + ":" + port + "/"), RedirectPolicy::deny, {host}, 1000,
-                                     CancellationToken());
-                  }),
-                  violation("domainNotAllowed(\"" + host + "\")"));
+    const std::string origin = "https://[::1]:" + std::to_string(server.port());
+    for (auto policy : {RedirectPolicy::sameAllowedDomain, RedirectPolicy::anyAllowedDomain}) {
+        auto made = request(origin + "/a");
+        made.selfHostedHost = "::1";
+        auto result = transport.send(made, policy, {"::1", "provider.test"}, 1000, CancellationToken());
+        EXPECT_EQ(result.response.statusCode, 200);
+        EXPECT_EQ(result.response.url.text(), origin + "/b");
     }
-    std::this_thread::sleep_for(100ms);
-    EXPECT_EQ(tls.connectionCount(), 0u);
+}
 
-    auto selfHosted = request("http://127.0.0.1:" + std::to_string(plain.port()) + "/");
-    selfHosted.selfHostedHost = "127.0.0.1";
-    auto served = transport.send(selfHosted, RedirectPolicy::deny, {"127.0.0.1"}, 1000, CancellationToken());
-    EXPECT_EQ(served.body, "plain");
-    selfHosted.selfHostedHost = "127.0.0.2";
-    EXPECT_EQ(thrownDescription([&] { transport.send(selfHosted, RedirectPolicy::deny, {"127.0.0.1"}, 1000, CancellationToken()); }),
-              violation("domainNotAllowed(\"127.0.0.1\")"));
+TEST(URLSessionTransport, ReplacesACarriageReturnInAReceivedValueWithASpace) {
+    LoopbackServer server(Scheme::https, [](ServerExchange& exchange) {
+        exchange.writeRaw("HTTP/1.1 200 OK\r\nX-A: a\rInjected: b\r\nX-B: c\r\n d\re\r\n"
+                          "Content-Length: 0\r\nConnection: close\r\n\r\n");
+    });
+    auto transport = mappedTransport(server);
+    auto result = send(transport, request("https://provider.test/x"));
+    EXPECT_EQ(result.response.value("X-A"), "a Injected: b");
+    EXPECT_EQ(result.response.value("X-B"), "c d e");
+    EXPECT_EQ(result.response.value("Injected"), std::nullopt);
+}
+
+TEST(URLSessionTransport, WritesNoTLSKeysWhereTheEnvironmentAsks) {
+    // libcurl reads the variable once, when it first initialises: the check runs in
+    // a process of its own, which starts the way the program does.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    auto sendWithTheVariableSet = [] {
+        TemporaryDirectory directory;
+        const std::string keyFile = directory.file("keys.log");
+        setenv("SSLKEYLOGFILE", keyFile.c_str(), 1);
+        LoopbackServer server(Scheme::https, [](ServerExchange& exchange) { exchange.respond(200, {}, "ok"); });
+        auto transport = mappedTransport(server);
+        bool sent = send(transport, request("https://provider.test/x")).body == "ok";
+        return sent && ::access(keyFile.c_str(), F_OK) != 0 ? 0 : 1;
+    };
+    EXPECT_EXIT(std::exit(sendWithTheVariableSet()), ::testing::ExitedWithCode(0), "");
 }
 
 TEST(URLSessionTransport, AnUnknownAuthorityFailsAsOther) {

@@ -188,7 +188,7 @@ void ServerExchange::stall(std::chrono::milliseconds limit) { connection_.waitFo
 
 void ServerExchange::pause(std::chrono::milliseconds duration) { connection_.pause(duration); }
 
-LoopbackServer::LoopbackServer(Scheme scheme, ServerHandler handler) : handler_(std::move(handler)) {
+LoopbackServer::LoopbackServer(Scheme scheme, ServerHandler handler, Address family) : handler_(std::move(handler)) {
     // A client that hangs up mid-response must not kill the test process.
     std::signal(SIGPIPE, SIG_IGN);
     if (scheme == Scheme::https) {
@@ -199,18 +199,27 @@ LoopbackServer::LoopbackServer(Scheme scheme, ServerHandler handler) : handler_(
             throw std::runtime_error("loopback server: TLS set-up failed");
         tlsContext_ = context;
     }
-    listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const bool ipv6 = family == Address::ipv6;
+    listener_ = ::socket(ipv6 ? AF_INET6 : AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (listener_ < 0) throw std::runtime_error("loopback server: socket failed");
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = 0;
-    socklen_t length = sizeof address;
-    if (::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-        ::listen(listener_, 64) != 0 ||
+    sockaddr_storage address{};
+    socklen_t length;
+    if (ipv6) {
+        auto& v6 = reinterpret_cast<sockaddr_in6&>(address);
+        v6.sin6_family = AF_INET6;
+        v6.sin6_addr = in6addr_loopback;
+        length = sizeof v6;
+    } else {
+        auto& v4 = reinterpret_cast<sockaddr_in&>(address);
+        v4.sin_family = AF_INET;
+        v4.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        length = sizeof v4;
+    }
+    if (::bind(listener_, reinterpret_cast<sockaddr*>(&address), length) != 0 || ::listen(listener_, 64) != 0 ||
         ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length) != 0)
         throw std::runtime_error("loopback server: bind failed");
-    port_ = ntohs(address.sin_port);
+    port_ = ntohs(ipv6 ? reinterpret_cast<sockaddr_in6&>(address).sin6_port
+                       : reinterpret_cast<sockaddr_in&>(address).sin_port);
     acceptor_ = std::thread([this] { acceptLoop(); });
 }
 

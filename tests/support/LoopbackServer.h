@@ -63,15 +63,16 @@ private:
 
 using ServerHandler = std::function<void(ServerExchange&)>;
 
-/// An HTTP or HTTPS server on 127.0.0.1 at an ephemeral port, for tests. It reads
-/// one request per connection, records it, lets the handler answer and closes the
-/// connection. It stops, joining every thread, when destroyed. The HTTPS form
-/// presents the provider.test certificate of `TestCertificates`.
+/// An HTTP or HTTPS server on 127.0.0.1 (or ::1) at an ephemeral port, for tests.
+/// It reads one request per connection, records it, lets the handler answer and
+/// closes the connection. It stops, joining every thread, when destroyed. The HTTPS
+/// form presents the provider.test certificate of `TestCertificates`.
 class LoopbackServer {
 public:
     enum class Scheme { http, https };
+    enum class Address { ipv4, ipv6 };
 
-    LoopbackServer(Scheme scheme, ServerHandler handler);
+    LoopbackServer(Scheme scheme, ServerHandler handler, Address address = Address::ipv4);
     ~LoopbackServer();
     LoopbackServer(const LoopbackServer&) = delete;
     LoopbackServer& operator=(const LoopbackServer&) = delete;

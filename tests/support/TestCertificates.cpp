@@ -61,7 +61,7 @@ Certificate makeCertificate(EVP_PKEY* key, const char* commonName, long serial, 
         addExtension(certificate.get(), signer, NID_key_usage, "critical,digitalSignature");
         addExtension(certificate.get(), signer, NID_ext_key_usage, "serverAuth");
         addExtension(certificate.get(), signer, NID_subject_alt_name,
-                     "DNS:provider.test,DNS:*.provider.test");
+                     "DNS:provider.test,DNS:*.provider.test,IP:::1");
         addExtension(certificate.get(), signer, NID_subject_key_identifier, "hash");
         addExtension(certificate.get(), signer, NID_authority_key_identifier, "keyid:always");
     } else {

@@ -7,7 +7,7 @@
 namespace karvel::testing {
 
 /// A throwaway certificate authority and a server certificate it signed for
-/// provider.test and *.provider.test, made when first asked for and kept in a
+/// provider.test, *.provider.test and the address ::1, made when first asked for and kept in a
 /// temporary directory that goes with the test process. Nothing is committed.
 class TestCertificates {
 public:

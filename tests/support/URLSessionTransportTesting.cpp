@@ -11,4 +11,8 @@ void URLSessionTransportTesting::mapToLoopback(URLSessionTransport& transport, s
     transport.testing_.loopbackMappings.push_back({std::move(host), port, loopbackPort});
 }
 
+void URLSessionTransportTesting::setPollInterval(URLSessionTransport& transport, std::chrono::milliseconds interval) {
+    transport.testing_.pollInterval = interval;
+}
+
 }  // namespace karvel

@@ -15,6 +15,8 @@ public:
     /// Connections to host:port go to 127.0.0.1:loopbackPort without a lookup,
     /// and may reach nothing else.
     static void mapToLoopback(URLSessionTransport& transport, std::string host, int port, int loopbackPort);
+    /// How often a waiting transfer looks at its cancellation token and timers.
+    static void setPollInterval(URLSessionTransport& transport, std::chrono::milliseconds interval);
 };
 
 }  // namespace karvel
