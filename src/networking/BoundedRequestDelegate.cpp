@@ -5,6 +5,7 @@
 #include <netinet/in.h>
 #include <sys/socket.h>
 
+#include <algorithm>
 #include <charconv>
 #include <chrono>
 #include <cmath>
@@ -197,7 +198,9 @@ TransportResponse BoundedRequestDelegate::send(const URLRequest& request, const 
     URLRequest current = request;
     current.url = withoutUserInfo(request.url);
     originHost_ = current.url.host() ? comparableHost(*current.url.host()) : std::string();
-    const auto timeout = std::chrono::duration<double>(std::max(request.timeoutInterval, 0.0));
+    // Clamped so that no timeout, not even one the gate never saw, overflows the clock.
+    const double seconds = std::isnan(request.timeoutInterval) ? 0 : std::clamp(request.timeoutInterval, 0.0, 86'400.0);
+    const auto timeout = std::chrono::duration<double>(seconds);
     attemptDeadline_ = SteadyClock::now() + std::chrono::duration_cast<SteadyClock::duration>(timeout * attemptTimeoutFactor);
     while (true) {
         // A token cancelled before a hop starts sends nothing more.
