@@ -10,6 +10,7 @@
 #include "cli/CLIError.h"
 #include "cli/CLIFiles.h"
 #include "cli/SourceInputs.h"
+#include "mihon-migration/MadaraSourceProfiler.h"
 #include "mihon-migration/TextOrdering.h"
 #include "platform/FileSystem.h"
 #include "platform/Text.h"
@@ -114,7 +115,7 @@ bool buildScriptMayExist(FileSystem& fileSystem, const std::string& path) {
 BuildManifestTest themeTest(CorpusTheme theme) {
     switch (theme) {
     case CorpusTheme::any: return {};
-    case CorpusTheme::madara:
+    case CorpusTheme::madara: return &MadaraSourceProfiler::isMadaraBuildManifest;
     case CorpusTheme::mangaThemesia: break;
     }
     // The theme tests belong to the theme profilers, which plug in here.

@@ -2,31 +2,13 @@
 
 #include <algorithm>
 #include <cstddef>
-#include <numeric>
 
 #include "mihon-migration/KotlinToken.h"
 #include "mihon-migration/MihonParsedHTTPSourceConverter.h"
 #include "mihon-migration/MihonSourceAnalyzer.h"
-#include "mihon-migration/TextOrdering.h"
 #include "platform/Error.h"
 
 namespace karvel {
-
-namespace {
-
-/// Group indices in identifier order (NFC code points), equal identifiers in the
-/// order given.
-std::vector<std::size_t> sortedOrder(const std::vector<MihonCorpusGroup>& groups) {
-    std::vector<std::string> keys;
-    keys.reserve(groups.size());
-    for (const auto& group : groups) keys.push_back(mihon::canonicalKey(group.id));
-    std::vector<std::size_t> order(groups.size());
-    std::iota(order.begin(), order.end(), std::size_t{0});
-    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return keys[a] < keys[b]; });
-    return order;
-}
-
-}  // namespace
 
 MihonCorpusReport MihonCorpusAnalyzer::analyze(const std::vector<MihonCorpusGroup>& groups,
                                                const std::optional<std::string>& revision) const {
@@ -39,7 +21,7 @@ MihonCorpusReport MihonCorpusAnalyzer::analyze(const std::vector<MihonCorpusGrou
     // Each group's files are lexed once: the converter works on the analysis and
     // the token stream the analyzer read, which are what it would compute itself.
     std::vector<KotlinToken> tokens;
-    for (std::size_t index : sortedOrder(groups)) {
+    for (std::size_t index : corpusGroupOrder(groups)) {
         const auto& group = groups[index];
         MihonCorpusEntry entry;
         entry.id = group.id;

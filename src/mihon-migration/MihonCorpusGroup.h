@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <vector>
@@ -19,5 +20,9 @@ struct MihonCorpusGroup {
 
     bool operator==(const MihonCorpusGroup&) const = default;
 };
+
+/// The indices of `groups` in the order corpus reports list them: by id (NFC code
+/// points), equal ids in the order given.
+std::vector<std::size_t> corpusGroupOrder(const std::vector<MihonCorpusGroup>& groups);
 
 }  // namespace karvel

@@ -208,4 +208,19 @@ std::optional<URL> URL::resolve(std::string_view reference) const {
     return resolve(*parsed);
 }
 
+std::optional<URL> URL::appendingPath(std::string_view path) const {
+    // The query and the fragment are the text's tail, each behind its delimiter.
+    std::size_t tail = 0;
+    if (query_) tail += query_->size() + 1;
+    if (fragment_) tail += fragment_->size() + 1;
+    const std::size_t pathEnd = text_.size() - tail;
+    std::string text;
+    text.reserve(text_.size() + path.size() + 1);
+    text.append(text_, 0, pathEnd);
+    if (path_.empty() || path_.back() != '/') text.push_back('/');
+    text.append(path);
+    text.append(text_, pathEnd, std::string::npos);
+    return parse(text);
+}
+
 }  // namespace karvel

@@ -32,6 +32,10 @@ public:
     /// Resolves a reference against this URL as base (RFC 3986 section 5).
     std::optional<URL> resolve(const URL& reference) const;
     std::optional<URL> resolve(std::string_view reference) const;
+    /// This URL with `path` appended to its path behind one "/" (added unless the
+    /// path already ends in one); query and fragment stay behind it. nullopt when
+    /// the result is no URI reference.
+    std::optional<URL> appendingPath(std::string_view path) const;
 
     bool operator==(const URL& other) const noexcept { return text_ == other.text_; }
 

@@ -83,6 +83,25 @@ TEST(CorpusWalkTests, FormsOneGroupPerExtensionWithABuildScript) {
     EXPECT_EQ(idsOf(spanish), std::vector<std::string>{"es/demomadara"});
 }
 
+TEST(CorpusWalkTests, KeepsTheExtensionsOfATheme) {
+    EXPECT_EQ(idsOf(loadCorpus(files, fixturePath("keiyoushi-mini"), CorpusTheme::madara)),
+              std::vector<std::string>{"es/demomadara"});
+    const auto madara = loadCorpus(files, fixturePath("theme-corpus"), CorpusTheme::madara);
+    EXPECT_EQ(idsOf(madara), (std::vector<std::string>{"en/ajaxless", "en/bodyless", "en/customchapters", "en/examplescans",
+                                                       "en/filteronly", "en/nonliteral", "en/selectorscans",
+                                                       "en/twofiles", "en/unsupportedsel", "pt/exemplo"}));
+    // Hidden files and other extensions are no inputs.
+    const std::string twoFiles = fixturePath("theme-corpus") + "/src/en/twofiles/";
+    EXPECT_EQ(pathsOf(*cli::findCorpusGroup(madara, "en/twofiles")),
+              (std::vector<std::string>{twoFiles + "Interceptors.kt", twoFiles + "Source.kt"}));
+
+    // A build script the lexer cannot read ends the walk.
+    TemporaryDirectory directory;
+    directory.write("src/en/broken/build.gradle.kts", "keiyoushi {\n    theme = \"madara\n}\n");
+    EXPECT_EQ(testing::failureOf([&] { loadCorpus(files, directory.path(), CorpusTheme::madara); }),
+              "unterminatedString(line: 2)");
+}
+
 TEST(CorpusWalkTests, NeverFollowsLinks) {
     TemporaryDirectory directory;
     const std::string root = copyOfMiniature(directory);

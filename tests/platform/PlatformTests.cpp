@@ -94,6 +94,24 @@ TEST(URL, ParsesStrictlyAndResolves) {
     EXPECT_FALSE(relative->host());
 }
 
+TEST(URL, AppendsAPathBehindOneSlash) {
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"https://x.test", "https://x.test/a/b"},
+        {"https://x.test/", "https://x.test/a/b"},
+        {"https://x.test/manga", "https://x.test/manga/a/b"},
+        {"https://x.test/manga/", "https://x.test/manga/a/b"},
+        {"https://x.test:8443/m?q=1#f", "https://x.test:8443/m/a/b?q=1#f"},
+        {"https://x.test#f", "https://x.test/a/b#f"},
+    };
+    for (const auto& [base, expected] : cases) {
+        const auto appended = URL::parse(base)->appendingPath("a/b");
+        ASSERT_TRUE(appended) << base;
+        EXPECT_EQ(appended->text(), expected);
+        EXPECT_EQ(appended->path(), URL::parse(expected)->path());
+    }
+    EXPECT_FALSE(URL::parse("https://x.test/")->appendingPath("a b"));
+}
+
 TEST(Regex, WholeMatchAndSearch) {
     Regex hash("^[a-fA-F0-9]{64}$");
     std::string digits(64, 'a');

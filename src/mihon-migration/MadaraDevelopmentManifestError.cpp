@@ -1,0 +1,7 @@
+#include "mihon-migration/MadaraDevelopmentManifestError.h"
+
+namespace karvel {
+
+std::string MadaraDevelopmentManifestError::description() const { return "incompleteDraft"; }
+
+}  // namespace karvel

@@ -1,0 +1,7 @@
+#include "mihon-migration/MadaraProfilerError.h"
+
+namespace karvel {
+
+std::string MadaraProfilerError::description() const { return "noMadaraClass"; }
+
+}  // namespace karvel
