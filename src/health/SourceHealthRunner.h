@@ -18,6 +18,7 @@ public:
     SourceHealthRunner();
     /// Times the checks and stamps the report with `clock`, which must outlive the runner.
     explicit SourceHealthRunner(const Clock& clock) : clock_(&clock) {}
+    explicit SourceHealthRunner(const Clock&&) = delete;
 
     /// Runs search, manga details, chapters, pages and first image in that order,
     /// calling the source and the probe one at a time. Never throws: every error

@@ -64,6 +64,7 @@ inline constexpr std::size_t maximumSegments = 32;
 class JSONPathValue {
 public:
     explicit JSONPathValue(const JSONValue& value) noexcept : value_(&value) {}
+    explicit JSONPathValue(const JSONValue&&) = delete;
     explicit JSONPathValue(std::vector<JSONPathValue> collected) noexcept
         : collected_(std::move(collected)) {}
 
@@ -90,6 +91,8 @@ std::optional<std::vector<JSONPath::Segment>> parseJSONPath(std::string_view pat
 /// for well-formed input; the result points into `value`, which must outlive it.
 std::optional<JSONPathValue> evaluateJSONPath(std::span<const JSONPath::Segment> segments,
                                               const JSONValue& value);
+std::optional<JSONPathValue> evaluateJSONPath(std::span<const JSONPath::Segment> segments,
+                                              const JSONValue&& value) = delete;
 
 /// The text a scalar is compared by in `[field=value]`: a text is itself, a
 /// boolean "true"/"false", an integral number below 10^15 in magnitude its integer

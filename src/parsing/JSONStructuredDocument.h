@@ -19,6 +19,8 @@ class JSONStructuredRecord {
 public:
     JSONStructuredRecord(std::shared_ptr<const JSONValue> owner, const JSONValue& root) noexcept
         : owner_(std::move(owner)), root_(&root) {}
+    // `root` must live in the tree `owner` keeps alive, never in a temporary.
+    JSONStructuredRecord(std::shared_ptr<const JSONValue>, const JSONValue&&) = delete;
 
     const JSONValue& root() const noexcept { return *root_; }
 

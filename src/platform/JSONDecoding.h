@@ -45,6 +45,8 @@ JSONValue encodeDate(Date date, DateCoding coding);
 class JSONField {
 public:
     explicit JSONField(const JSONValue& root) : value_(&root) {}
+    // A field points into the tree it reads, so a temporary tree would dangle.
+    explicit JSONField(const JSONValue&&) = delete;
 
     const JSONValue& value() const noexcept { return *value_; }
     std::string path() const;

@@ -142,11 +142,13 @@ TEST(SourceManifestTests, ContentMetadataWritesDescriptorsOnlyWhenPresent) {
     SourceContentMetadata content{ContentRating::mature, 16, false, {}};
     EXPECT_EQ(writeJSON(content.toJSON(), {.sortedKeys = true}),
               R"({"containsAdultContent":false,"minimumAge":16,"rating":"mature"})");
-    EXPECT_EQ(SourceContentMetadata::fromJSON(JSONField(content.toJSON())), content);
+    auto json = content.toJSON();
+    EXPECT_EQ(SourceContentMetadata::fromJSON(JSONField(json)), content);
 
     content.descriptors = {ContentDescriptor::horror, ContentDescriptor::gore};
     EXPECT_EQ(*content.toJSON().find("descriptors"), JSONValue::array({"horror", "gore"}));
-    EXPECT_EQ(SourceContentMetadata::fromJSON(JSONField(content.toJSON())), content);
+    json = content.toJSON();
+    EXPECT_EQ(SourceContentMetadata::fromJSON(JSONField(json)), content);
 }
 
 TEST(SourceManifestTests, IsExplicit) {

@@ -151,7 +151,8 @@ TEST(MihonConversionDraftTests, CodesAllThreeKeys) {
     for (const auto& member : document.object()) {
         if (member.first != "definition") members.push_back(member);
     }
-    EXPECT_THROW(MihonConversionDraft::fromJSON(JSONField(JSONValue::object(members))), JSONDecodingError);
+    auto withoutDefinition = JSONValue::object(members);
+    EXPECT_THROW(MihonConversionDraft::fromJSON(JSONField(withoutDefinition)), JSONDecodingError);
     document.set("reviewReasons", JSONValue::array({"needsLove"}));
     EXPECT_THROW(MihonConversionDraft::fromJSON(JSONField(document)), JSONDecodingError);
 }

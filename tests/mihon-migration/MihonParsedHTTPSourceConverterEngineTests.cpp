@@ -68,7 +68,7 @@ private:
 };
 
 SourceManifest demoManifest() {
-    return SourceManifest::fromJSON(JSONField(readJSON(R"({
+    auto manifest = readJSON(R"({
       "manifestVersion": 1, "id": "en.democonvert", "name": "Demo Convert", "developer": "Demo",
       "version": "1.0.0", "apiVersion": "1.1.0", "minAppVersion": "1.0.0", "languages": ["en"],
       "content": {"rating": "everyone", "containsAdultContent": false},
@@ -76,7 +76,8 @@ SourceManifest demoManifest() {
       "homepageURL": "https://demo.example.org", "sourceURL": "https://demo.example.org/source",
       "integrityHash": "0123456789abcdef0123456789abcdef0123456789abcdef0123456789abcdef",
       "signingIdentity": {"keyID": "dev-key", "algorithm": "Ed25519", "signature": "c2lnbmF0dXJl"}
-    })")));
+    })");
+    return SourceManifest::fromJSON(JSONField(manifest));
 }
 
 DeclarativeMangaSource demoSource(DeclarativeSourceDefinition definition, std::shared_ptr<DemoSite> site) {
