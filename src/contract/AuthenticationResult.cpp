@@ -1,11 +1,13 @@
 #include "contract/AuthenticationResult.h"
 
-#include "contract/RecordCoding.h"
+#include "contract/RecordEquality.h"
+#include "platform/JSONDecoding.h"
+#include "platform/JSONEncoding.h"
 
 namespace karvel {
 
 bool AuthenticationResult::operator==(const AuthenticationResult& other) const {
-    return recordcoding::sameText(sessionID, other.sessionID) && expiresAt == other.expiresAt;
+    return sameText(sessionID, other.sessionID) && expiresAt == other.expiresAt;
 }
 
 AuthenticationResult AuthenticationResult::fromJSON(const JSONField& field, DateCoding dates) {
@@ -16,9 +18,9 @@ AuthenticationResult AuthenticationResult::fromJSON(const JSONField& field, Date
 }
 
 JSONValue AuthenticationResult::toJSON(DateCoding dates) const {
-    JSONValue object = JSONValue::object({{"sessionID", sessionID}});
+    JSONObjectBuilder object({{"sessionID", sessionID}});
     if (expiresAt) object.set("expiresAt", encodeDate(*expiresAt, dates));
-    return object;
+    return std::move(object).build();
 }
 
 }  // namespace karvel

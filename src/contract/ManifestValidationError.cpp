@@ -1,6 +1,6 @@
 #include "contract/ManifestValidationError.h"
 
-#include "contract/RecordCoding.h"
+#include "contract/RecordEquality.h"
 #include "platform/TextualForm.h"
 
 namespace karvel {
@@ -37,7 +37,7 @@ std::string_view caseName(ManifestValidationError::Kind kind) {
 
 bool ManifestValidationError::operator==(const ManifestValidationError& other) const {
     return kind_ == other.kind_ && number_ == other.number_ &&
-           recordcoding::sameText(text_, other.text_);
+           sameText(text_, other.text_);
 }
 
 std::string ManifestValidationError::description() const {

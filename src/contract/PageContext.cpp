@@ -1,11 +1,11 @@
 #include "contract/PageContext.h"
 
-#include "contract/RecordCoding.h"
+#include "contract/RecordEquality.h"
+#include "platform/JSONDecoding.h"
 
 namespace karvel {
 
 bool PageContext::operator==(const PageContext& other) const {
-    using recordcoding::sameText;
     return sameText(sourceID, other.sourceID) && sameText(mangaID, other.mangaID) &&
            sameText(chapterID, other.chapterID) && pageIndex == other.pageIndex;
 }

@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "contract/RecordCoding.h"
+#include "contract/RecordEquality.h"
 #include "platform/TextualForm.h"
 
 namespace karvel {
@@ -79,7 +79,7 @@ bool PolicyViolation::operator==(const PolicyViolation& other) const {
     if (case_ != other.case_) return false;
     if (case_ == Case::capabilityNotDeclared) return capability_ == other.capability_;
     if (carriesSizes(case_)) return actual_ == other.actual_ && maximum_ == other.maximum_;
-    if (carriesText(case_)) return recordcoding::sameText(text_, other.text_);
+    if (carriesText(case_)) return sameText(text_, other.text_);
     return true;
 }
 

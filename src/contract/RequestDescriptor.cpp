@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <utility>
 
-#include "contract/RecordCoding.h"
+#include "contract/RecordEquality.h"
+#include "platform/JSONDecoding.h"
+#include "platform/JSONEncoding.h"
 #include "platform/Text.h"
 
 namespace karvel {
@@ -58,10 +60,10 @@ std::vector<RequestQueryItem> RequestDescriptor::sortedQueryItems(const QueryMap
 
 bool RequestDescriptor::operator==(const RequestDescriptor& other) const {
     return url == other.url && method == other.method && queryItems == other.queryItems &&
-           recordcoding::sameTextMap(headers, other.headers) && body == other.body &&
+           sameTextMap(headers, other.headers) && body == other.body &&
            timeout == other.timeout && redirectPolicy == other.redirectPolicy &&
            retryPolicy == other.retryPolicy && cachePolicy == other.cachePolicy &&
-           kind == other.kind && recordcoding::sameText(sessionID, other.sessionID);
+           kind == other.kind && sameText(sessionID, other.sessionID);
 }
 
 namespace {
@@ -72,20 +74,20 @@ std::vector<RequestQueryItem> decodeQueryItems(const JSONField& field) {
     } catch (const JSONDecodingError&) {
         // Not a list of items: the map form, whose error is the one reported.
     }
-    return RequestDescriptor::sortedQueryItems(recordcoding::decodeTextMap(field));
+    return RequestDescriptor::sortedQueryItems(field.textMap());
 }
 
 }  // namespace
 
 RequestDescriptor RequestDescriptor::fromJSON(const JSONField& field) {
-    auto url = recordcoding::decodeURL(field["url"]);
+    auto url = field["url"].url();
     auto request = withDefaults(std::move(url), RequestKind::data);
     if (auto method = field.optional("method")) {
         request.method = method->enumeration<HTTPMethod>(httpMethodFromRaw);
     }
     if (field.contains("queryItems")) request.queryItems = decodeQueryItems(field["queryItems"]);
-    if (auto headers = field.optional("headers")) request.headers = recordcoding::decodeTextMap(*headers);
-    if (auto body = field.optional("body")) request.body = recordcoding::decodeBase64(*body);
+    if (auto headers = field.optional("headers")) request.headers = headers->textMap();
+    if (auto body = field.optional("body")) request.body = body->base64();
     if (auto timeout = field.optional("timeout")) request.timeout = timeout->number();
     if (auto redirect = field.optional("redirectPolicy")) {
         request.redirectPolicy = redirect->enumeration<RedirectPolicy>(redirectPolicyFromRaw);
@@ -105,18 +107,18 @@ JSONValue RequestDescriptor::toJSON() const {
     JSONValue::Array items;
     items.reserve(queryItems.size());
     for (const auto& item : queryItems) items.push_back(item.toJSON());
-    JSONValue object = JSONValue::object({{"url", url.text()},
-                                          {"method", rawValue(method)},
-                                          {"queryItems", JSONValue(std::move(items))},
-                                          {"headers", recordcoding::encodeTextMap(headers)}});
+    JSONObjectBuilder object({{"url", url.text()},
+                              {"method", rawValue(method)},
+                              {"queryItems", JSONValue(std::move(items))},
+                              {"headers", encodeTextMap(headers)}});
     if (body) object.set("body", base64Encode(*body));
     object.set("timeout", timeout);
     object.set("redirectPolicy", rawValue(redirectPolicy));
     object.set("retryPolicy", retryPolicy.toJSON());
     object.set("cachePolicy", rawValue(cachePolicy));
     object.set("kind", rawValue(kind));
-    recordcoding::setOptional(object, "sessionID", sessionID);
-    return object;
+    object.setIfPresent("sessionID", sessionID);
+    return std::move(object).build();
 }
 
 }  // namespace karvel

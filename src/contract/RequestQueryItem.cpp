@@ -1,11 +1,12 @@
 #include "contract/RequestQueryItem.h"
 
-#include "contract/RecordCoding.h"
+#include "contract/RecordEquality.h"
+#include "platform/JSONDecoding.h"
 
 namespace karvel {
 
 bool RequestQueryItem::operator==(const RequestQueryItem& other) const {
-    return recordcoding::sameText(name, other.name) && recordcoding::sameText(value, other.value);
+    return sameText(name, other.name) && sameText(value, other.value);
 }
 
 RequestQueryItem RequestQueryItem::fromJSON(const JSONField& field) {

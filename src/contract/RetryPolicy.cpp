@@ -1,5 +1,7 @@
 #include "contract/RetryPolicy.h"
 
+#include "platform/JSONDecoding.h"
+
 namespace karvel {
 
 RetryPolicy RetryPolicy::standard() { return {1, {429, 500, 502, 503, 504}}; }

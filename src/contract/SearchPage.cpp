@@ -1,5 +1,7 @@
 #include "contract/SearchPage.h"
 
+#include "platform/JSONDecoding.h"
+
 namespace karvel {
 
 SearchPage SearchPage::fromJSON(const JSONField& field, DateCoding dates) {

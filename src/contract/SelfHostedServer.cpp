@@ -1,6 +1,6 @@
 #include "contract/SelfHostedServer.h"
 
-#include "contract/RecordCoding.h"
+#include "platform/JSONDecoding.h"
 #include "platform/Text.h"
 
 namespace karvel {
@@ -13,7 +13,7 @@ std::string SelfHostedServer::host() const {
 bool SelfHostedServer::isCleartext() const { return text::lowercase(baseURL.scheme()) == "http"; }
 
 SelfHostedServer SelfHostedServer::fromJSON(const JSONField& field) {
-    return SelfHostedServer{recordcoding::decodeURL(field["baseURL"])};
+    return SelfHostedServer{field["baseURL"].url()};
 }
 
 JSONValue SelfHostedServer::toJSON() const {

@@ -1,5 +1,7 @@
 #include "contract/SemanticVersion.h"
 
+#include "platform/JSONDecoding.h"
+
 #include <limits>
 
 namespace karvel {

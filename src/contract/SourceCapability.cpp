@@ -1,5 +1,7 @@
 #include "contract/SourceCapability.h"
 
+#include "platform/JSONDecoding.h"
+
 #include <array>
 
 namespace karvel {

@@ -1,11 +1,12 @@
 #include "contract/SourceChapter.h"
 
-#include "contract/RecordCoding.h"
+#include "contract/RecordEquality.h"
+#include "platform/JSONDecoding.h"
+#include "platform/JSONEncoding.h"
 
 namespace karvel {
 
 bool SourceChapter::operator==(const SourceChapter& other) const {
-    using recordcoding::sameText;
     return sameText(id, other.id) && sameText(mangaID, other.mangaID) &&
            sameText(title, other.title) && chapterNumber == other.chapterNumber &&
            volumeNumber == other.volumeNumber && sameText(language, other.language) &&
@@ -23,20 +24,20 @@ SourceChapter SourceChapter::fromJSON(const JSONField& field, DateCoding dates) 
     chapter.language = field["language"].string();
     if (auto publishedAt = field.optional("publishedAt")) chapter.publishedAt = publishedAt->date(dates);
     if (auto scanlator = field.optional("scanlator")) chapter.scanlator = scanlator->string();
-    chapter.externalURL = recordcoding::decodeOptionalURL(field, "externalURL");
+    chapter.externalURL = field.optional("externalURL", &JSONField::url);
     return chapter;
 }
 
 JSONValue SourceChapter::toJSON(DateCoding dates) const {
-    JSONValue object = JSONValue::object({{"id", id}, {"mangaID", mangaID}});
-    recordcoding::setOptional(object, "title", title);
-    recordcoding::setOptional(object, "chapterNumber", chapterNumber);
-    recordcoding::setOptional(object, "volumeNumber", volumeNumber);
+    JSONObjectBuilder object({{"id", id}, {"mangaID", mangaID}});
+    object.setIfPresent("title", title);
+    object.setIfPresent("chapterNumber", chapterNumber);
+    object.setIfPresent("volumeNumber", volumeNumber);
     object.set("language", language);
     if (publishedAt) object.set("publishedAt", encodeDate(*publishedAt, dates));
-    recordcoding::setOptional(object, "scanlator", scanlator);
-    recordcoding::setOptional(object, "externalURL", externalURL);
-    return object;
+    object.setIfPresent("scanlator", scanlator);
+    object.setIfPresent("externalURL", externalURL);
+    return std::move(object).build();
 }
 
 }  // namespace karvel

@@ -1,11 +1,12 @@
 #include "contract/SourceCollection.h"
 
-#include "contract/RecordCoding.h"
+#include "contract/RecordEquality.h"
+#include "platform/JSONDecoding.h"
 
 namespace karvel {
 
 bool SourceCollection::operator==(const SourceCollection& other) const {
-    return recordcoding::sameText(id, other.id) && recordcoding::sameText(title, other.title);
+    return sameText(id, other.id) && sameText(title, other.title);
 }
 
 SourceCollection SourceCollection::fromJSON(const JSONField& field) {

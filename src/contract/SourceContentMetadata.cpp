@@ -1,5 +1,7 @@
 #include "contract/SourceContentMetadata.h"
 
+#include "platform/JSONDecoding.h"
+
 #include <algorithm>
 
 namespace karvel {

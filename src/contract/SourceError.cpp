@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "contract/RecordCoding.h"
+#include "contract/RecordEquality.h"
 #include "platform/TextualForm.h"
 
 namespace karvel {
@@ -66,7 +66,7 @@ bool SourceError::operator==(const SourceError& other) const {
     case Case::parseFailed:
     case Case::incompatibleSource:
     case Case::unknown:
-        return recordcoding::sameText(text_, other.text_);
+        return sameText(text_, other.text_);
     case Case::policyViolation:
         return *violation_ == *other.violation_;
     default:

@@ -1,11 +1,12 @@
 #include "contract/SourceFilter.h"
 
-#include "contract/RecordCoding.h"
+#include "contract/RecordEquality.h"
+#include "platform/JSONDecoding.h"
 
 namespace karvel {
 
 bool SourceFilter::operator==(const SourceFilter& other) const {
-    return recordcoding::sameText(id, other.id) && recordcoding::sameText(value, other.value);
+    return sameText(id, other.id) && sameText(value, other.value);
 }
 
 SourceFilter SourceFilter::fromJSON(const JSONField& field) {

@@ -1,6 +1,8 @@
 #include "contract/SourceFilterDefinition.h"
 
-#include "contract/RecordCoding.h"
+#include "contract/RecordEquality.h"
+#include "platform/JSONDecoding.h"
+#include "platform/JSONEncoding.h"
 
 namespace karvel {
 
@@ -22,7 +24,7 @@ std::optional<SourceFilterDefinition::Kind> SourceFilterDefinition::kindFromRaw(
 }
 
 bool SourceFilterDefinition::Option::operator==(const Option& other) const {
-    return recordcoding::sameText(value, other.value) && recordcoding::sameText(title, other.title);
+    return sameText(value, other.value) && sameText(title, other.title);
 }
 
 SourceFilterDefinition::Option SourceFilterDefinition::Option::fromJSON(const JSONField& field) {
@@ -37,7 +39,6 @@ JSONValue SourceFilterDefinition::Option::toJSON() const {
 }
 
 bool SourceFilterDefinition::operator==(const SourceFilterDefinition& other) const {
-    using recordcoding::sameText;
     return sameText(id, other.id) && sameText(title, other.title) && kind == other.kind &&
            options == other.options && sameText(defaultValue, other.defaultValue) &&
            isHidden == other.isHidden;
@@ -60,13 +61,13 @@ JSONValue SourceFilterDefinition::toJSON() const {
     JSONValue::Array optionValues;
     optionValues.reserve(options.size());
     for (const auto& option : options) optionValues.push_back(option.toJSON());
-    JSONValue object = JSONValue::object({{"id", id},
-                                          {"title", title},
-                                          {"kind", rawValue(kind)},
-                                          {"options", JSONValue(std::move(optionValues))}});
-    recordcoding::setOptional(object, "defaultValue", defaultValue);
+    JSONObjectBuilder object({{"id", id},
+                              {"title", title},
+                              {"kind", rawValue(kind)},
+                              {"options", JSONValue(std::move(optionValues))}});
+    object.setIfPresent("defaultValue", defaultValue);
     object.set("isHidden", isHidden);
-    return object;
+    return std::move(object).build();
 }
 
 }  // namespace karvel

@@ -1,11 +1,12 @@
 #include "contract/SourceHomeSection.h"
 
-#include "contract/RecordCoding.h"
+#include "contract/RecordEquality.h"
+#include "platform/JSONDecoding.h"
 
 namespace karvel {
 
 bool SourceHomeSection::operator==(const SourceHomeSection& other) const {
-    return recordcoding::sameText(title, other.title) && items == other.items;
+    return sameText(title, other.title) && items == other.items;
 }
 
 SourceHomeSection SourceHomeSection::fromJSON(const JSONField& field, DateCoding dates) {

@@ -1,11 +1,13 @@
 #include "contract/SourceLatestChapter.h"
 
-#include "contract/RecordCoding.h"
+#include "contract/RecordEquality.h"
+#include "platform/JSONDecoding.h"
+#include "platform/JSONEncoding.h"
 
 namespace karvel {
 
 bool SourceLatestChapter::operator==(const SourceLatestChapter& other) const {
-    return recordcoding::sameText(title, other.title) && number == other.number &&
+    return sameText(title, other.title) && number == other.number &&
            publishedAt == other.publishedAt;
 }
 
@@ -19,11 +21,11 @@ SourceLatestChapter SourceLatestChapter::fromJSON(const JSONField& field, DateCo
 }
 
 JSONValue SourceLatestChapter::toJSON(DateCoding dates) const {
-    JSONValue object = JSONValue::object(JSONValue::Object{});
-    recordcoding::setOptional(object, "title", title);
-    recordcoding::setOptional(object, "number", number);
+    JSONObjectBuilder object(JSONValue::Object{});
+    object.setIfPresent("title", title);
+    object.setIfPresent("number", number);
     if (publishedAt) object.set("publishedAt", encodeDate(*publishedAt, dates));
-    return object;
+    return std::move(object).build();
 }
 
 }  // namespace karvel

@@ -1,11 +1,12 @@
 #include "contract/SourceListing.h"
 
-#include "contract/RecordCoding.h"
+#include "contract/RecordEquality.h"
+#include "platform/JSONDecoding.h"
 
 namespace karvel {
 
 bool SourceListing::operator==(const SourceListing& other) const {
-    return recordcoding::sameText(id, other.id) && recordcoding::sameText(name, other.name);
+    return sameText(id, other.id) && sameText(name, other.name);
 }
 
 SourceListing SourceListing::fromJSON(const JSONField& field) {

@@ -2,7 +2,9 @@
 
 #include <utility>
 
-#include "contract/RecordCoding.h"
+#include "contract/RecordEquality.h"
+#include "platform/JSONDecoding.h"
+#include "platform/JSONEncoding.h"
 
 namespace karvel {
 
@@ -17,7 +19,7 @@ std::optional<T> either(const std::optional<T>& first, const std::optional<T>& s
 
 SourceManga SourceManga::retainingReadingMetadata(const SourceManga& other,
                                                   bool retainingArtwork) const {
-    if (!recordcoding::sameText(id, other.id)) return *this;
+    if (!sameText(id, other.id)) return *this;
     SourceManga result = *this;
     if (retainingArtwork) {
         result.bannerURL = either(bannerURL, other.bannerURL);
@@ -36,8 +38,6 @@ SourceManga SourceManga::retainingReadingMetadata(const SourceManga& other,
 }
 
 bool SourceManga::operator==(const SourceManga& other) const {
-    using recordcoding::sameText;
-    using recordcoding::sameTexts;
     return sameText(id, other.id) && sameText(title, other.title) &&
            sameTexts(alternativeTitles, other.alternativeTitles) &&
            sameTexts(authors, other.authors) && sameTexts(artists, other.artists) &&
@@ -47,7 +47,7 @@ bool SourceManga::operator==(const SourceManga& other) const {
            status == other.status && sameTexts(tags, other.tags) &&
            contentRating == other.contentRating && viewerHint == other.viewerHint &&
            publicationType == other.publicationType &&
-           recordcoding::sameTextMap(trackerIDs, other.trackerIDs) &&
+           sameTextMap(trackerIDs, other.trackerIDs) &&
            latestChapter == other.latestChapter;
 }
 
@@ -59,11 +59,11 @@ SourceManga SourceManga::fromJSON(const JSONField& field, DateCoding dates) {
     manga.authors = field["authors"].strings();
     manga.artists = field["artists"].strings();
     if (auto description = field.optional("description")) manga.description = description->string();
-    manga.coverURL = recordcoding::decodeOptionalURL(field, "coverURL");
-    manga.bannerURL = recordcoding::decodeOptionalURL(field, "bannerURL");
-    manga.heroURL = recordcoding::decodeOptionalURL(field, "heroURL");
-    manga.titleLogoURL = recordcoding::decodeOptionalURL(field, "titleLogoURL");
-    manga.darkTitleLogoURL = recordcoding::decodeOptionalURL(field, "darkTitleLogoURL");
+    manga.coverURL = field.optional("coverURL", &JSONField::url);
+    manga.bannerURL = field.optional("bannerURL", &JSONField::url);
+    manga.heroURL = field.optional("heroURL", &JSONField::url);
+    manga.titleLogoURL = field.optional("titleLogoURL", &JSONField::url);
+    manga.darkTitleLogoURL = field.optional("darkTitleLogoURL", &JSONField::url);
     manga.status = field["status"].enumeration<PublicationStatus>(publicationStatusFromRaw);
     manga.tags = field["tags"].strings();
     manga.contentRating = field["contentRating"].enumeration<ContentRating>(contentRatingFromRaw);
@@ -75,7 +75,7 @@ SourceManga SourceManga::fromJSON(const JSONField& field, DateCoding dates) {
         manga.publicationType = publicationTypeFromProviderValue(type->value().string());
     }
     if (auto trackers = field.optional("trackerIDs")) {
-        manga.trackerIDs = recordcoding::decodeTextMap(*trackers);
+        manga.trackerIDs = trackers->textMap();
     }
     if (auto latest = field.optional("latestChapter")) {
         try {
@@ -88,25 +88,25 @@ SourceManga SourceManga::fromJSON(const JSONField& field, DateCoding dates) {
 }
 
 JSONValue SourceManga::toJSON(DateCoding dates) const {
-    JSONValue object = JSONValue::object({{"id", id},
-                                          {"title", title},
-                                          {"alternativeTitles", recordcoding::encodeTexts(alternativeTitles)},
-                                          {"authors", recordcoding::encodeTexts(authors)},
-                                          {"artists", recordcoding::encodeTexts(artists)}});
-    recordcoding::setOptional(object, "description", description);
-    recordcoding::setOptional(object, "coverURL", coverURL);
+    JSONObjectBuilder object({{"id", id},
+                              {"title", title},
+                              {"alternativeTitles", encodeTexts(alternativeTitles)},
+                              {"authors", encodeTexts(authors)},
+                              {"artists", encodeTexts(artists)}});
+    object.setIfPresent("description", description);
+    object.setIfPresent("coverURL", coverURL);
     object.set("status", rawValue(status));
-    object.set("tags", recordcoding::encodeTexts(tags));
+    object.set("tags", encodeTexts(tags));
     object.set("contentRating", rawValue(contentRating));
     if (viewerHint) object.set("viewerHint", rawValue(*viewerHint));
     if (publicationType) object.set("publicationType", rawValue(*publicationType));
-    object.set("trackerIDs", recordcoding::encodeTextMap(trackerIDs));
-    recordcoding::setOptional(object, "bannerURL", bannerURL);
-    recordcoding::setOptional(object, "titleLogoURL", titleLogoURL);
-    recordcoding::setOptional(object, "darkTitleLogoURL", darkTitleLogoURL);
-    recordcoding::setOptional(object, "heroURL", heroURL);
+    object.set("trackerIDs", encodeTextMap(trackerIDs));
+    object.setIfPresent("bannerURL", bannerURL);
+    object.setIfPresent("titleLogoURL", titleLogoURL);
+    object.setIfPresent("darkTitleLogoURL", darkTitleLogoURL);
+    object.setIfPresent("heroURL", heroURL);
     if (latestChapter) object.set("latestChapter", latestChapter->toJSON(dates));
-    return object;
+    return std::move(object).build();
 }
 
 }  // namespace karvel

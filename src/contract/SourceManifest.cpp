@@ -1,13 +1,10 @@
 #include "contract/SourceManifest.h"
 
-#include "contract/RecordCoding.h"
+#include "contract/RecordEquality.h"
+#include "platform/JSONDecoding.h"
+#include "platform/JSONEncoding.h"
 
 namespace karvel {
-
-using recordcoding::decodeURL;
-using recordcoding::encodeTexts;
-using recordcoding::sameText;
-using recordcoding::sameTexts;
 
 bool SourceManifest::operator==(const SourceManifest& other) const {
     return manifestVersion == other.manifestVersion && sameText(id, other.id) &&
@@ -43,9 +40,9 @@ SourceManifest SourceManifest::fromJSON(const JSONField& field) {
     manifest.capabilities = decodeSourceCapabilities(field["capabilities"]);
     manifest.implementation =
         field["implementation"].enumeration<SourceImplementation>(sourceImplementationFromRaw);
-    manifest.homepageURL = decodeURL(field["homepageURL"]);
-    manifest.sourceURL = decodeURL(field["sourceURL"]);
-    if (auto value = field.optional("universalLink")) manifest.universalLink = decodeURL(*value);
+    manifest.homepageURL = field["homepageURL"].url();
+    manifest.sourceURL = field["sourceURL"].url();
+    if (auto value = field.optional("universalLink")) manifest.universalLink = value->url();
     manifest.integrityHash = field["integrityHash"].string();
     if (auto value = field.optional("iconHash")) manifest.iconHash = value->string();
     if (auto value = field.optional("filtersHash")) manifest.filtersHash = value->string();

@@ -1,26 +1,28 @@
 #include "contract/SourcePage.h"
 
-#include "contract/RecordCoding.h"
+#include "contract/RecordEquality.h"
+#include "platform/JSONDecoding.h"
+#include "platform/JSONEncoding.h"
 
 namespace karvel {
 
 bool SourcePage::operator==(const SourcePage& other) const {
     return index == other.index && imageURL == other.imageURL &&
-           recordcoding::sameTextMap(context, other.context);
+           sameTextMap(context, other.context);
 }
 
 SourcePage SourcePage::fromJSON(const JSONField& field) {
     SourcePage page;
     page.index = field["index"].integer();
-    page.imageURL = recordcoding::decodeURL(field["imageURL"]);
-    page.context = recordcoding::decodeTextMap(field["context"]);
+    page.imageURL = field["imageURL"].url();
+    page.context = field["context"].textMap();
     return page;
 }
 
 JSONValue SourcePage::toJSON() const {
     return JSONValue::object({{"index", index},
                               {"imageURL", imageURL.text()},
-                              {"context", recordcoding::encodeTextMap(context)}});
+                              {"context", encodeTextMap(context)}});
 }
 
 }  // namespace karvel

@@ -1,11 +1,12 @@
 #include "contract/SourceSetting.h"
 
-#include "contract/RecordCoding.h"
+#include "contract/RecordEquality.h"
+#include "platform/JSONDecoding.h"
+#include "platform/JSONEncoding.h"
 
 namespace karvel {
 
 bool SourceSetting::operator==(const SourceSetting& other) const {
-    using recordcoding::sameText;
     return sameText(key, other.key) && sameText(title, other.title) &&
            sameText(defaultValue, other.defaultValue);
 }
@@ -19,9 +20,9 @@ SourceSetting SourceSetting::fromJSON(const JSONField& field) {
 }
 
 JSONValue SourceSetting::toJSON() const {
-    JSONValue object = JSONValue::object({{"key", key}, {"title", title}});
-    recordcoding::setOptional(object, "defaultValue", defaultValue);
-    return object;
+    JSONObjectBuilder object({{"key", key}, {"title", title}});
+    object.setIfPresent("defaultValue", defaultValue);
+    return std::move(object).build();
 }
 
 }  // namespace karvel

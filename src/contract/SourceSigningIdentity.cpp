@@ -1,13 +1,14 @@
 #include "contract/SourceSigningIdentity.h"
 
-#include "contract/RecordCoding.h"
+#include "contract/RecordEquality.h"
+#include "platform/JSONDecoding.h"
 
 namespace karvel {
 
 bool SourceSigningIdentity::operator==(const SourceSigningIdentity& other) const {
-    return recordcoding::sameText(keyID, other.keyID) &&
-           recordcoding::sameText(algorithm, other.algorithm) &&
-           recordcoding::sameText(signature, other.signature);
+    return sameText(keyID, other.keyID) &&
+           sameText(algorithm, other.algorithm) &&
+           sameText(signature, other.signature);
 }
 
 SourceSigningIdentity SourceSigningIdentity::fromJSON(const JSONField& field) {

@@ -1,39 +1,38 @@
 #include "declarative/ChapterMapping.h"
 
-#include "declarative/DefinitionCoding.h"
+#include "platform/JSONDecoding.h"
+#include "platform/JSONEncoding.h"
 
 namespace karvel {
-
-using namespace definitioncoding;
 
 ChapterMapping ChapterMapping::fromJSON(const JSONField& field) {
     ChapterMapping mapping;
     mapping.id = ExtractionRule::fromJSON(field["id"]);
-    mapping.title = optionalRecord<ExtractionRule>(field, "title");
-    mapping.chapterNumber = optionalRecord<ExtractionRule>(field, "chapterNumber");
-    mapping.volumeNumber = optionalRecord<ExtractionRule>(field, "volumeNumber");
+    mapping.title = field.optional("title", &ExtractionRule::fromJSON);
+    mapping.chapterNumber = field.optional("chapterNumber", &ExtractionRule::fromJSON);
+    mapping.volumeNumber = field.optional("volumeNumber", &ExtractionRule::fromJSON);
     mapping.language = ExtractionRule::fromJSON(field["language"]);
-    mapping.scanlator = optionalRecord<ExtractionRule>(field, "scanlator");
-    mapping.publishedAt = optionalRecord<ExtractionRule>(field, "publishedAt");
-    mapping.publishedAtDate = optionalRecord<DateParsingRule>(field, "publishedAtDate");
-    mapping.externalURL = optionalRecord<ExtractionRule>(field, "externalURL");
-    mapping.skipWhenTrue = optionalRecord<ExtractionRule>(field, "skipWhenTrue");
+    mapping.scanlator = field.optional("scanlator", &ExtractionRule::fromJSON);
+    mapping.publishedAt = field.optional("publishedAt", &ExtractionRule::fromJSON);
+    mapping.publishedAtDate = field.optional("publishedAtDate", &DateParsingRule::fromJSON);
+    mapping.externalURL = field.optional("externalURL", &ExtractionRule::fromJSON);
+    mapping.skipWhenTrue = field.optional("skipWhenTrue", &ExtractionRule::fromJSON);
     return mapping;
 }
 
 JSONValue ChapterMapping::toJSON() const {
-    JSONValue object = JSONValue::emptyObject();
+    JSONObjectBuilder object;
     object.set("id", id.toJSON());
-    setRecord(object, "title", title);
-    setRecord(object, "chapterNumber", chapterNumber);
-    setRecord(object, "volumeNumber", volumeNumber);
+    object.setIfPresent("title", title);
+    object.setIfPresent("chapterNumber", chapterNumber);
+    object.setIfPresent("volumeNumber", volumeNumber);
     object.set("language", language.toJSON());
-    setRecord(object, "scanlator", scanlator);
-    setRecord(object, "publishedAt", publishedAt);
-    setRecord(object, "publishedAtDate", publishedAtDate);
-    setRecord(object, "externalURL", externalURL);
-    setRecord(object, "skipWhenTrue", skipWhenTrue);
-    return object;
+    object.setIfPresent("scanlator", scanlator);
+    object.setIfPresent("publishedAt", publishedAt);
+    object.setIfPresent("publishedAtDate", publishedAtDate);
+    object.setIfPresent("externalURL", externalURL);
+    object.setIfPresent("skipWhenTrue", skipWhenTrue);
+    return std::move(object).build();
 }
 
 }  // namespace karvel

@@ -1,33 +1,32 @@
 #include "declarative/ChaptersOperationDefinition.h"
 
-#include "declarative/DefinitionCoding.h"
+#include "platform/JSONDecoding.h"
+#include "platform/JSONEncoding.h"
 
 namespace karvel {
 
-using namespace definitioncoding;
-
 ChaptersOperationDefinition ChaptersOperationDefinition::fromJSON(const JSONField& field) {
     ChaptersOperationDefinition operation;
-    operation.preflight = optionalRecords<RequestStepDefinition>(field, "preflight");
+    operation.preflight = field.optional("preflight", &JSONField::records<RequestStepDefinition>);
     operation.endpoint = EndpointTemplate::fromJSON(field["endpoint"]);
-    operation.format = decodeDocumentFormat(field["format"]);
+    operation.format = field["format"].enumeration<DocumentFormat>(documentFormatFromRaw);
     operation.records = field["records"].string();
     operation.chapter = ChapterMapping::fromJSON(field["chapter"]);
-    operation.pageSize = optionalInteger(field, "pageSize");
-    operation.maximumPages = optionalInteger(field, "maximumPages");
+    operation.pageSize = field.optional("pageSize", &JSONField::integer);
+    operation.maximumPages = field.optional("maximumPages", &JSONField::integer);
     return operation;
 }
 
 JSONValue ChaptersOperationDefinition::toJSON() const {
-    JSONValue object = JSONValue::emptyObject();
-    setRecords(object, "preflight", preflight);
+    JSONObjectBuilder object;
+    object.setIfPresent("preflight", preflight);
     object.set("endpoint", endpoint.toJSON());
-    object.set("format", encodeDocumentFormat(format));
+    object.set("format", encodeJSON(format));
     object.set("records", records);
     object.set("chapter", chapter.toJSON());
-    setValue(object, "pageSize", pageSize);
-    setValue(object, "maximumPages", maximumPages);
-    return object;
+    object.setIfPresent("pageSize", pageSize);
+    object.setIfPresent("maximumPages", maximumPages);
+    return std::move(object).build();
 }
 
 }  // namespace karvel

@@ -1,29 +1,28 @@
 #include "declarative/CollectionDefinition.h"
 
-#include "declarative/DefinitionCoding.h"
+#include "platform/JSONDecoding.h"
+#include "platform/JSONEncoding.h"
 
 namespace karvel {
-
-using namespace definitioncoding;
 
 CollectionDefinition CollectionDefinition::fromJSON(const JSONField& field) {
     CollectionDefinition collection;
     collection.id = field["id"].string();
     collection.title = field["title"].string();
-    collection.filters = optionalTextMap(field, "filters");
-    collection.query = optionalString(field, "query");
-    collection.usesLatest = optionalBool(field, "usesLatest");
+    collection.filters = field.optional("filters", &JSONField::textMap);
+    collection.query = field.optional("query", &JSONField::string);
+    collection.usesLatest = field.optional("usesLatest", &JSONField::boolean);
     return collection;
 }
 
 JSONValue CollectionDefinition::toJSON() const {
-    JSONValue object = JSONValue::emptyObject();
+    JSONObjectBuilder object;
     object.set("id", id);
     object.set("title", title);
-    setTextMap(object, "filters", filters);
-    setValue(object, "query", query);
-    setValue(object, "usesLatest", usesLatest);
-    return object;
+    object.setIfPresent("filters", filters);
+    object.setIfPresent("query", query);
+    object.setIfPresent("usesLatest", usesLatest);
+    return std::move(object).build();
 }
 
 }  // namespace karvel

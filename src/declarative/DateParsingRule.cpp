@@ -1,5 +1,7 @@
 #include "declarative/DateParsingRule.h"
 
+#include "platform/JSONDecoding.h"
+
 namespace karvel {
 
 DateParsingRule DateParsingRule::fromJSON(const JSONField& field) {

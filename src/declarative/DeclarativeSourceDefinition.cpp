@@ -1,10 +1,9 @@
 #include "declarative/DeclarativeSourceDefinition.h"
 
-#include "declarative/DefinitionCoding.h"
+#include "platform/JSONDecoding.h"
+#include "platform/JSONEncoding.h"
 
 namespace karvel {
-
-using namespace definitioncoding;
 
 DeclarativeSourceDefinition::DeclarativeSourceDefinition(
     std::int64_t schemaVersion, SearchOperationDefinition search, MangaOperationDefinition manga,
@@ -28,32 +27,32 @@ DeclarativeSourceDefinition DeclarativeSourceDefinition::fromJSON(const JSONFiel
     DeclarativeSourceDefinition definition;
     definition.schemaVersion = field["schemaVersion"].integer();
     definition.search = SearchOperationDefinition::fromJSON(field["search"]);
-    definition.latest = optionalRecord<SearchOperationDefinition>(field, "latest");
-    definition.updates = optionalRecord<SearchOperationDefinition>(field, "updates");
-    definition.updatesRequireLatest = optionalBool(field, "updatesRequireLatest");
-    definition.updatesSortByChapterDate = optionalBool(field, "updatesSortByChapterDate");
+    definition.latest = field.optional("latest", &SearchOperationDefinition::fromJSON);
+    definition.updates = field.optional("updates", &SearchOperationDefinition::fromJSON);
+    definition.updatesRequireLatest = field.optional("updatesRequireLatest", &JSONField::boolean);
+    definition.updatesSortByChapterDate = field.optional("updatesSortByChapterDate", &JSONField::boolean);
     definition.manga = MangaOperationDefinition::fromJSON(field["manga"]);
     definition.chapters = ChaptersOperationDefinition::fromJSON(field["chapters"]);
     definition.pages = PagesOperationDefinition::fromJSON(field["pages"]);
-    definition.filters = optionalRecords<SourceFilterDefinition>(field, "filters");
-    definition.collections = optionalRecords<CollectionDefinition>(field, "collections");
+    definition.filters = field.optional("filters", &JSONField::records<SourceFilterDefinition>);
+    definition.collections = field.optional("collections", &JSONField::records<CollectionDefinition>);
     return definition;
 }
 
 JSONValue DeclarativeSourceDefinition::toJSON() const {
-    JSONValue object = JSONValue::emptyObject();
+    JSONObjectBuilder object;
     object.set("schemaVersion", schemaVersion);
     object.set("search", search.toJSON());
-    setRecord(object, "latest", latest);
-    setRecord(object, "updates", updates);
-    setValue(object, "updatesRequireLatest", updatesRequireLatest);
-    setValue(object, "updatesSortByChapterDate", updatesSortByChapterDate);
+    object.setIfPresent("latest", latest);
+    object.setIfPresent("updates", updates);
+    object.setIfPresent("updatesRequireLatest", updatesRequireLatest);
+    object.setIfPresent("updatesSortByChapterDate", updatesSortByChapterDate);
     object.set("manga", manga.toJSON());
     object.set("chapters", chapters.toJSON());
     object.set("pages", pages.toJSON());
-    setRecords(object, "filters", filters);
-    setRecords(object, "collections", collections);
-    return object;
+    object.setIfPresent("filters", filters);
+    object.setIfPresent("collections", collections);
+    return std::move(object).build();
 }
 
 }  // namespace karvel

@@ -1,10 +1,9 @@
 #include "declarative/EndpointTemplate.h"
 
-#include "declarative/DefinitionCoding.h"
+#include "platform/JSONDecoding.h"
+#include "platform/JSONEncoding.h"
 
 namespace karvel {
-
-using namespace definitioncoding;
 
 QueryItemTemplate QueryItemTemplate::fromJSON(const JSONField& field) {
     QueryItemTemplate item;
@@ -17,34 +16,34 @@ JSONValue QueryItemTemplate::toJSON() const { return JSONValue::object({{"name",
 
 EndpointTemplate EndpointTemplate::fromJSON(const JSONField& field) {
     EndpointTemplate endpoint;
-    endpoint.url = optionalString(field, "url").value_or("");
-    endpoint.urlValue = optionalString(field, "urlValue");
+    endpoint.url = field.optional("url", &JSONField::string).value_or("");
+    endpoint.urlValue = field.optional("urlValue", &JSONField::string);
     if (auto method = field.optional("method")) endpoint.method = method->enumeration<HTTPMethod>(httpMethodFromRaw);
-    endpoint.query = optionalTextMap(field, "query").value_or(TextMap{});
-    endpoint.queryItems = optionalRecords<QueryItemTemplate>(field, "queryItems");
-    endpoint.headers = optionalTextMap(field, "headers").value_or(TextMap{});
-    endpoint.body = optionalString(field, "body");
-    endpoint.form = optionalTextMap(field, "form");
-    endpoint.baseURLValue = optionalString(field, "baseURLValue");
+    endpoint.query = field.optional("query", &JSONField::textMap).value_or(std::map<std::string, std::string>{});
+    endpoint.queryItems = field.optional("queryItems", &JSONField::records<QueryItemTemplate>);
+    endpoint.headers = field.optional("headers", &JSONField::textMap).value_or(std::map<std::string, std::string>{});
+    endpoint.body = field.optional("body", &JSONField::string);
+    endpoint.form = field.optional("form", &JSONField::textMap);
+    endpoint.baseURLValue = field.optional("baseURLValue", &JSONField::string);
     if (auto timeout = field.optional("timeout")) endpoint.timeout = timeout->number();
-    endpoint.urlValueSuffix = optionalString(field, "urlValueSuffix");
+    endpoint.urlValueSuffix = field.optional("urlValueSuffix", &JSONField::string);
     return endpoint;
 }
 
 JSONValue EndpointTemplate::toJSON() const {
-    JSONValue object = JSONValue::emptyObject();
+    JSONObjectBuilder object;
     object.set("url", url);
-    setValue(object, "urlValue", urlValue);
+    object.setIfPresent("urlValue", urlValue);
     object.set("method", std::string(rawValue(method)));
     object.set("query", encodeTextMap(query));
-    setRecords(object, "queryItems", queryItems);
+    object.setIfPresent("queryItems", queryItems);
     object.set("headers", encodeTextMap(headers));
-    setValue(object, "body", body);
-    setTextMap(object, "form", form);
-    setValue(object, "baseURLValue", baseURLValue);
+    object.setIfPresent("body", body);
+    object.setIfPresent("form", form);
+    object.setIfPresent("baseURLValue", baseURLValue);
     object.set("timeout", timeout);
-    setValue(object, "urlValueSuffix", urlValueSuffix);
-    return object;
+    object.setIfPresent("urlValueSuffix", urlValueSuffix);
+    return std::move(object).build();
 }
 
 }  // namespace karvel

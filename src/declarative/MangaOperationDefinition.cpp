@@ -1,31 +1,30 @@
 #include "declarative/MangaOperationDefinition.h"
 
-#include "declarative/DefinitionCoding.h"
+#include "platform/JSONDecoding.h"
+#include "platform/JSONEncoding.h"
 
 namespace karvel {
 
-using namespace definitioncoding;
-
 MangaOperationDefinition MangaOperationDefinition::fromJSON(const JSONField& field) {
     MangaOperationDefinition operation;
-    operation.preflight = optionalRecords<RequestStepDefinition>(field, "preflight");
+    operation.preflight = field.optional("preflight", &JSONField::records<RequestStepDefinition>);
     operation.endpoint = EndpointTemplate::fromJSON(field["endpoint"]);
-    operation.format = decodeDocumentFormat(field["format"]);
-    operation.record = optionalString(field, "record");
+    operation.format = field["format"].enumeration<DocumentFormat>(documentFormatFromRaw);
+    operation.record = field.optional("record", &JSONField::string);
     operation.manga = MangaMapping::fromJSON(field["manga"]);
-    operation.preserveInputID = optionalBool(field, "preserveInputID").value_or(false);
+    operation.preserveInputID = field.optional("preserveInputID", &JSONField::boolean).value_or(false);
     return operation;
 }
 
 JSONValue MangaOperationDefinition::toJSON() const {
-    JSONValue object = JSONValue::emptyObject();
-    setRecords(object, "preflight", preflight);
+    JSONObjectBuilder object;
+    object.setIfPresent("preflight", preflight);
     object.set("endpoint", endpoint.toJSON());
-    object.set("format", encodeDocumentFormat(format));
-    setValue(object, "record", record);
+    object.set("format", encodeJSON(format));
+    object.setIfPresent("record", record);
     object.set("manga", manga.toJSON());
     object.set("preserveInputID", preserveInputID);
-    return object;
+    return std::move(object).build();
 }
 
 }  // namespace karvel

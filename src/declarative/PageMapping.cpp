@@ -1,5 +1,7 @@
 #include "declarative/PageMapping.h"
 
+#include "platform/JSONDecoding.h"
+
 namespace karvel {
 
 PageMapping PageMapping::fromJSON(const JSONField& field) {

@@ -1,33 +1,32 @@
 #include "declarative/PagesOperationDefinition.h"
 
-#include "declarative/DefinitionCoding.h"
+#include "platform/JSONDecoding.h"
+#include "platform/JSONEncoding.h"
 
 namespace karvel {
 
-using namespace definitioncoding;
-
 PagesOperationDefinition PagesOperationDefinition::fromJSON(const JSONField& field) {
     PagesOperationDefinition operation;
-    operation.preflight = optionalRecords<RequestStepDefinition>(field, "preflight");
+    operation.preflight = field.optional("preflight", &JSONField::records<RequestStepDefinition>);
     operation.endpoint = EndpointTemplate::fromJSON(field["endpoint"]);
-    operation.format = decodeDocumentFormat(field["format"]);
+    operation.format = field["format"].enumeration<DocumentFormat>(documentFormatFromRaw);
     operation.records = field["records"].string();
     operation.page = PageMapping::fromJSON(field["page"]);
-    operation.scriptFallback = optionalRecord<ScriptJSONPages>(field, "scriptFallback");
-    operation.htmlField = optionalString(field, "htmlField");
+    operation.scriptFallback = field.optional("scriptFallback", &ScriptJSONPages::fromJSON);
+    operation.htmlField = field.optional("htmlField", &JSONField::string);
     return operation;
 }
 
 JSONValue PagesOperationDefinition::toJSON() const {
-    JSONValue object = JSONValue::emptyObject();
-    setRecords(object, "preflight", preflight);
+    JSONObjectBuilder object;
+    object.setIfPresent("preflight", preflight);
     object.set("endpoint", endpoint.toJSON());
-    object.set("format", encodeDocumentFormat(format));
+    object.set("format", encodeJSON(format));
     object.set("records", records);
     object.set("page", page.toJSON());
-    setRecord(object, "scriptFallback", scriptFallback);
-    setValue(object, "htmlField", htmlField);
-    return object;
+    object.setIfPresent("scriptFallback", scriptFallback);
+    object.setIfPresent("htmlField", htmlField);
+    return std::move(object).build();
 }
 
 }  // namespace karvel

@@ -1,17 +1,16 @@
 #include "declarative/RequestStepDefinition.h"
 
-#include "declarative/DefinitionCoding.h"
+#include "platform/JSONDecoding.h"
+#include "platform/JSONEncoding.h"
 
 namespace karvel {
-
-using namespace definitioncoding;
 
 RequestStepDefinition RequestStepDefinition::fromJSON(const JSONField& field) {
     RequestStepDefinition step;
     step.id = field["id"].string();
     step.endpoint = EndpointTemplate::fromJSON(field["endpoint"]);
-    step.format = decodeDocumentFormat(field["format"]);
-    step.record = optionalString(field, "record");
+    step.format = field["format"].enumeration<DocumentFormat>(documentFormatFromRaw);
+    step.record = field.optional("record", &JSONField::string);
     auto extract = field["extract"];
     for (const auto& member : extract.object()) {
         // Each rule is decoded in place: looking every output up again by key would
@@ -29,15 +28,15 @@ RequestStepDefinition RequestStepDefinition::fromJSON(const JSONField& field) {
 }
 
 JSONValue RequestStepDefinition::toJSON() const {
-    JSONValue object = JSONValue::emptyObject();
+    JSONObjectBuilder object;
     object.set("id", id);
     object.set("endpoint", endpoint.toJSON());
-    object.set("format", encodeDocumentFormat(format));
-    setValue(object, "record", record);
+    object.set("format", encodeJSON(format));
+    object.setIfPresent("record", record);
     JSONValue::Object rules;
     for (const auto& [name, rule] : extract) rules.emplace_back(name, rule.toJSON());
     object.set("extract", JSONValue::object(std::move(rules)));
-    return object;
+    return std::move(object).build();
 }
 
 }  // namespace karvel

@@ -1,5 +1,7 @@
 #include "declarative/ScriptJSONPages.h"
 
+#include "platform/JSONDecoding.h"
+
 namespace karvel {
 
 ScriptJSONPages ScriptJSONPages::fromJSON(const JSONField& field) {

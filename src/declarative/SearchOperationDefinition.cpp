@@ -1,10 +1,9 @@
 #include "declarative/SearchOperationDefinition.h"
 
-#include "declarative/DefinitionCoding.h"
+#include "platform/JSONDecoding.h"
+#include "platform/JSONEncoding.h"
 
 namespace karvel {
-
-using namespace definitioncoding;
 
 SearchOperationDefinition::SearchOperationDefinition(
     std::optional<std::vector<RequestStepDefinition>> preflight, EndpointTemplate endpoint, DocumentFormat format,
@@ -25,34 +24,34 @@ SearchOperationDefinition::SearchOperationDefinition(
 
 SearchOperationDefinition SearchOperationDefinition::fromJSON(const JSONField& field) {
     SearchOperationDefinition operation;
-    operation.preflight = optionalRecords<RequestStepDefinition>(field, "preflight");
+    operation.preflight = field.optional("preflight", &JSONField::records<RequestStepDefinition>);
     operation.endpoint = EndpointTemplate::fromJSON(field["endpoint"]);
-    operation.browseEndpoint = optionalRecord<EndpointTemplate>(field, "browseEndpoint");
-    operation.browseRecords = optionalString(field, "browseRecords");
-    operation.format = decodeDocumentFormat(field["format"]);
+    operation.browseEndpoint = field.optional("browseEndpoint", &EndpointTemplate::fromJSON);
+    operation.browseRecords = field.optional("browseRecords", &JSONField::string);
+    operation.format = field["format"].enumeration<DocumentFormat>(documentFormatFromRaw);
     operation.records = field["records"].string();
     operation.manga = MangaMapping::fromJSON(field["manga"]);
-    operation.nextPage = optionalString(field, "nextPage");
-    operation.pageSize = optionalInteger(field, "pageSize");
-    operation.filterTitleByQuery = optionalBool(field, "filterTitleByQuery");
-    operation.htmlField = optionalString(field, "htmlField");
+    operation.nextPage = field.optional("nextPage", &JSONField::string);
+    operation.pageSize = field.optional("pageSize", &JSONField::integer);
+    operation.filterTitleByQuery = field.optional("filterTitleByQuery", &JSONField::boolean);
+    operation.htmlField = field.optional("htmlField", &JSONField::string);
     return operation;
 }
 
 JSONValue SearchOperationDefinition::toJSON() const {
-    JSONValue object = JSONValue::emptyObject();
-    setRecords(object, "preflight", preflight);
+    JSONObjectBuilder object;
+    object.setIfPresent("preflight", preflight);
     object.set("endpoint", endpoint.toJSON());
-    setRecord(object, "browseEndpoint", browseEndpoint);
-    setValue(object, "browseRecords", browseRecords);
-    object.set("format", encodeDocumentFormat(format));
+    object.setIfPresent("browseEndpoint", browseEndpoint);
+    object.setIfPresent("browseRecords", browseRecords);
+    object.set("format", encodeJSON(format));
     object.set("records", records);
     object.set("manga", manga.toJSON());
-    setValue(object, "nextPage", nextPage);
-    setValue(object, "pageSize", pageSize);
-    setValue(object, "filterTitleByQuery", filterTitleByQuery);
-    setValue(object, "htmlField", htmlField);
-    return object;
+    object.setIfPresent("nextPage", nextPage);
+    object.setIfPresent("pageSize", pageSize);
+    object.setIfPresent("filterTitleByQuery", filterTitleByQuery);
+    object.setIfPresent("htmlField", htmlField);
+    return std::move(object).build();
 }
 
 }  // namespace karvel

@@ -1,14 +1,12 @@
 #include "distribution/RepositoryIndexSignatureVerifier.h"
 
-#include "contract/RecordCoding.h"
+#include "contract/RecordEquality.h"
 #include "distribution/RepositoryIndexSigner.h"
 #include "distribution/RepositoryIndexTranscript.h"
 #include "distribution/RepositorySignatureError.h"
 #include "distribution/TrustedRepositoryKeyPolicy.h"
 
 namespace karvel {
-
-using recordcoding::sameText;
 
 Bytes RepositoryIndexSignatureVerifier::verify(const SignedRepositoryIndexEnvelope& envelope,
                                                const std::string& repositoryID,

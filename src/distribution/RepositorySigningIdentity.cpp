@@ -1,10 +1,9 @@
 #include "distribution/RepositorySigningIdentity.h"
 
-#include "contract/RecordCoding.h"
+#include "contract/RecordEquality.h"
+#include "platform/JSONDecoding.h"
 
 namespace karvel {
-
-using recordcoding::sameText;
 
 bool RepositorySigningIdentity::operator==(const RepositorySigningIdentity& other) const {
     return sameText(keyID, other.keyID) && sameText(algorithm, other.algorithm) &&

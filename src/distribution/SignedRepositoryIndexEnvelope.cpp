@@ -1,13 +1,15 @@
 #include "distribution/SignedRepositoryIndexEnvelope.h"
 
-#include "contract/RecordCoding.h"
+#include "contract/RecordEquality.h"
+#include "platform/JSONDecoding.h"
+#include "platform/JSONEncoding.h"
 #include "platform/JSONWriter.h"
 
 namespace karvel {
 
 bool SignedRepositoryIndexEnvelope::operator==(const SignedRepositoryIndexEnvelope& other) const {
     return envelopeVersion == other.envelopeVersion &&
-           recordcoding::sameText(repositoryID, other.repositoryID) && payload == other.payload &&
+           sameText(repositoryID, other.repositoryID) && payload == other.payload &&
            signingIdentity == other.signingIdentity;
 }
 
@@ -15,7 +17,7 @@ SignedRepositoryIndexEnvelope SignedRepositoryIndexEnvelope::fromJSON(const JSON
     SignedRepositoryIndexEnvelope envelope;
     envelope.envelopeVersion = field["envelopeVersion"].integer();
     envelope.repositoryID = field["repositoryID"].string();
-    envelope.payload = recordcoding::decodeBase64(field["payload"]);
+    envelope.payload = field["payload"].base64();
     envelope.signingIdentity = RepositorySigningIdentity::fromJSON(field["signingIdentity"]);
     return envelope;
 }

@@ -1,5 +1,7 @@
 #include "health/SourceHealthCheckResult.h"
 
+#include "platform/JSONDecoding.h"
+
 namespace karvel {
 
 SourceHealthCheckResult SourceHealthCheckResult::fromJSON(const JSONField& field) {

@@ -1,6 +1,8 @@
 #include "health/SourceHealthOutcome.h"
 
-#include "contract/RecordCoding.h"
+#include "contract/RecordEquality.h"
+#include "platform/JSONDecoding.h"
+#include "platform/JSONEncoding.h"
 
 namespace karvel {
 
@@ -39,7 +41,6 @@ SourceHealthOutcome SourceHealthOutcome::skipped(std::string reason) {
 }
 
 bool SourceHealthOutcome::operator==(const SourceHealthOutcome& other) const {
-    using recordcoding::sameText;
     return kind_ == other.kind_ && sameText(code_, other.code_) && sameText(details_, other.details_) &&
            sameText(reason_, other.reason_);
 }
@@ -53,11 +54,11 @@ SourceHealthOutcome SourceHealthOutcome::fromJSON(const JSONField& field) {
 }
 
 JSONValue SourceHealthOutcome::toJSON() const {
-    JSONValue object = JSONValue::object({{"kind", rawValue(kind_)}});
-    recordcoding::setOptional(object, "code", code_);
-    recordcoding::setOptional(object, "details", details_);
-    recordcoding::setOptional(object, "reason", reason_);
-    return object;
+    JSONObjectBuilder object({{"kind", rawValue(kind_)}});
+    object.setIfPresent("code", code_);
+    object.setIfPresent("details", details_);
+    object.setIfPresent("reason", reason_);
+    return std::move(object).build();
 }
 
 }  // namespace karvel

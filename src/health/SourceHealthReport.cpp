@@ -1,11 +1,13 @@
 #include "health/SourceHealthReport.h"
 
-#include "contract/RecordCoding.h"
+#include "contract/RecordEquality.h"
+#include "platform/JSONDecoding.h"
+#include "platform/JSONEncoding.h"
 
 namespace karvel {
 
 bool SourceHealthReport::operator==(const SourceHealthReport& other) const {
-    return recordcoding::sameText(sourceID, other.sourceID) && sourceVersion == other.sourceVersion &&
+    return sameText(sourceID, other.sourceID) && sourceVersion == other.sourceVersion &&
            checkedAt == other.checkedAt && status == other.status && checks == other.checks;
 }
 

@@ -1,13 +1,14 @@
 #include "mihon-migration/KeiyoushiSourceMetadata.h"
 
-#include "contract/RecordCoding.h"
+#include "platform/JSONDecoding.h"
+#include "platform/JSONEncoding.h"
 
 namespace karvel {
 
 KeiyoushiSourceMetadata KeiyoushiSourceMetadata::fromJSON(const JSONField& field) {
     auto name = field["name"].string();
     auto language = field["language"].string();
-    auto baseURL = recordcoding::decodeURL(field["baseURL"]);
+    auto baseURL = field["baseURL"].url();
     std::optional<std::string> contentWarning;
     if (auto value = field.optional("contentWarning")) contentWarning = value->string();
     std::optional<std::int64_t> versionCode;
@@ -17,13 +18,10 @@ KeiyoushiSourceMetadata KeiyoushiSourceMetadata::fromJSON(const JSONField& field
 }
 
 JSONValue KeiyoushiSourceMetadata::toJSON() const {
-    JSONValue::Object members;
-    members.emplace_back("name", name);
-    members.emplace_back("language", language);
-    members.emplace_back("baseURL", baseURL.text());
-    if (contentWarning) members.emplace_back("contentWarning", *contentWarning);
-    if (versionCode) members.emplace_back("versionCode", *versionCode);
-    return JSONValue::object(std::move(members));
+    JSONObjectBuilder object({{"name", name}, {"language", language}, {"baseURL", baseURL.text()}});
+    object.setIfPresent("contentWarning", contentWarning);
+    object.setIfPresent("versionCode", versionCode);
+    return std::move(object).build();
 }
 
 }  // namespace karvel

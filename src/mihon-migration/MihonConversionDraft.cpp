@@ -1,5 +1,8 @@
 #include "mihon-migration/MihonConversionDraft.h"
 
+#include "platform/JSONDecoding.h"
+#include "platform/JSONEncoding.h"
+
 namespace karvel {
 
 MihonConversionDraft MihonConversionDraft::fromJSON(const JSONField& field) {
@@ -12,14 +15,9 @@ MihonConversionDraft MihonConversionDraft::fromJSON(const JSONField& field) {
 }
 
 JSONValue MihonConversionDraft::toJSON() const {
-    JSONValue::Array reasons;
-    reasons.reserve(reviewReasons.size());
-    for (auto reason : reviewReasons) reasons.emplace_back(rawValue(reason));
-    JSONValue::Object members;
-    members.emplace_back("manifestDraft", manifestDraft.toJSON());
-    members.emplace_back("reviewReasons", JSONValue(std::move(reasons)));
-    members.emplace_back("definition", definition.toJSON());
-    return JSONValue::object(std::move(members));
+    return JSONValue::object({{"manifestDraft", manifestDraft.toJSON()},
+                              {"reviewReasons", encodeList(reviewReasons)},
+                              {"definition", definition.toJSON()}});
 }
 
 }  // namespace karvel

@@ -1,5 +1,8 @@
 #include "mihon-migration/MihonCorpusEntry.h"
 
+#include "platform/JSONDecoding.h"
+#include "platform/JSONEncoding.h"
+
 namespace karvel {
 
 MihonCorpusEntry MihonCorpusEntry::fromJSON(const JSONField& field) {
@@ -13,13 +16,11 @@ MihonCorpusEntry MihonCorpusEntry::fromJSON(const JSONField& field) {
 }
 
 JSONValue MihonCorpusEntry::toJSON() const {
-    JSONValue::Object members;
-    members.emplace_back("id", id);
-    members.emplace_back("fileCount", fileCount);
-    if (analysis) members.emplace_back("analysis", analysis->toJSON());
-    members.emplace_back("convertsToDeclarativeDefinition", convertsToDeclarativeDefinition);
-    if (diagnostic) members.emplace_back("diagnostic", *diagnostic);
-    return JSONValue::object(std::move(members));
+    JSONObjectBuilder object({{"id", id}, {"fileCount", fileCount}});
+    object.setIfPresent("analysis", analysis);
+    object.set("convertsToDeclarativeDefinition", convertsToDeclarativeDefinition);
+    object.setIfPresent("diagnostic", diagnostic);
+    return std::move(object).build();
 }
 
 }  // namespace karvel

@@ -1,5 +1,8 @@
 #include "mihon-migration/MihonCorpusReport.h"
 
+#include "platform/JSONDecoding.h"
+#include "platform/JSONEncoding.h"
+
 namespace karvel {
 
 MihonCorpusReport MihonCorpusReport::fromJSON(const JSONField& field) {
@@ -17,20 +20,17 @@ MihonCorpusReport MihonCorpusReport::fromJSON(const JSONField& field) {
 }
 
 JSONValue MihonCorpusReport::toJSON() const {
-    JSONValue::Array entries;
-    entries.reserve(groups.size());
-    for (const auto& entry : groups) entries.push_back(entry.toJSON());
-    JSONValue::Object members;
-    if (revision) members.emplace_back("revision", *revision);
-    members.emplace_back("groups", JSONValue(std::move(entries)));
-    members.emplace_back("analyzed", analyzed);
-    members.emplace_back("failedAnalysis", failedAnalysis);
-    members.emplace_back("declarativeCandidates", declarativeCandidates);
-    members.emplace_back("assisted", assisted);
-    members.emplace_back("manualAdaptersRequired", manualAdaptersRequired);
-    members.emplace_back("convertedDefinitions", convertedDefinitions);
-    members.emplace_back("convertedDefinitionPercent", convertedDefinitionPercent);
-    return JSONValue::object(std::move(members));
+    JSONObjectBuilder object;
+    object.setIfPresent("revision", revision);
+    object.set("groups", encodeList(groups));
+    object.set("analyzed", analyzed);
+    object.set("failedAnalysis", failedAnalysis);
+    object.set("declarativeCandidates", declarativeCandidates);
+    object.set("assisted", assisted);
+    object.set("manualAdaptersRequired", manualAdaptersRequired);
+    object.set("convertedDefinitions", convertedDefinitions);
+    object.set("convertedDefinitionPercent", convertedDefinitionPercent);
+    return std::move(object).build();
 }
 
 }  // namespace karvel

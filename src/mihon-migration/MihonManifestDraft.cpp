@@ -1,6 +1,7 @@
 #include "mihon-migration/MihonManifestDraft.h"
 
-#include "contract/RecordCoding.h"
+#include "platform/JSONDecoding.h"
+#include "platform/JSONEncoding.h"
 
 namespace karvel {
 
@@ -9,7 +10,7 @@ MihonManifestDraft MihonManifestDraft::fromJSON(const JSONField& field) {
     draft.idCandidate = field["idCandidate"].string();
     if (auto name = field.optional("name")) draft.name = name->string();
     if (auto language = field.optional("language")) draft.language = language->string();
-    draft.baseURL = recordcoding::decodeOptionalURL(field, "baseURL");
+    draft.baseURL = field.optional("baseURL", &JSONField::url);
     draft.allowedDomains = field["allowedDomains"].strings();
     const auto capabilities = field["capabilities"];
     for (std::size_t i = 0, count = capabilities.size(); i < count; ++i) {
@@ -19,20 +20,13 @@ MihonManifestDraft MihonManifestDraft::fromJSON(const JSONField& field) {
 }
 
 JSONValue MihonManifestDraft::toJSON() const {
-    JSONValue::Object members;
-    members.emplace_back("idCandidate", idCandidate);
-    if (name) members.emplace_back("name", *name);
-    if (language) members.emplace_back("language", *language);
-    if (baseURL) members.emplace_back("baseURL", baseURL->text());
-    JSONValue::Array domains;
-    domains.reserve(allowedDomains.size());
-    for (const auto& domain : allowedDomains) domains.emplace_back(domain);
-    members.emplace_back("allowedDomains", JSONValue(std::move(domains)));
-    JSONValue::Array capabilityNames;
-    capabilityNames.reserve(capabilities.size());
-    for (auto capability : capabilities) capabilityNames.emplace_back(rawValue(capability));
-    members.emplace_back("capabilities", JSONValue(std::move(capabilityNames)));
-    return JSONValue::object(std::move(members));
+    JSONObjectBuilder object({{"idCandidate", idCandidate}});
+    object.setIfPresent("name", name);
+    object.setIfPresent("language", language);
+    object.setIfPresent("baseURL", baseURL);
+    object.set("allowedDomains", encodeTexts(allowedDomains));
+    object.set("capabilities", encodeSourceCapabilities(capabilities));
+    return std::move(object).build();
 }
 
 }  // namespace karvel

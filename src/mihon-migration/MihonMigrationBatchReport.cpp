@@ -1,5 +1,8 @@
 #include "mihon-migration/MihonMigrationBatchReport.h"
 
+#include "platform/JSONDecoding.h"
+#include "platform/JSONEncoding.h"
+
 namespace karvel {
 
 MihonMigrationBatchReport MihonMigrationBatchReport::summarizing(std::vector<MihonSourceAnalysis> analyses) {
@@ -32,11 +35,8 @@ MihonMigrationBatchReport MihonMigrationBatchReport::fromJSON(const JSONField& f
 }
 
 JSONValue MihonMigrationBatchReport::toJSON() const {
-    JSONValue::Array array;
-    array.reserve(analyses.size());
-    for (const auto& analysis : analyses) array.push_back(analysis.toJSON());
     return JSONValue::object({
-        {"analyses", JSONValue(std::move(array))},
+        {"analyses", encodeList(analyses)},
         {"declarativeCandidates", declarativeCandidates},
         {"assisted", assisted},
         {"manualAdaptersRequired", manualAdaptersRequired},

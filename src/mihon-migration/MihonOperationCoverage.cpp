@@ -1,5 +1,8 @@
 #include "mihon-migration/MihonOperationCoverage.h"
 
+#include "platform/JSONDecoding.h"
+#include "platform/JSONEncoding.h"
+
 namespace karvel {
 
 MihonOperationCoverage MihonOperationCoverage::fromJSON(const JSONField& field) {
@@ -13,15 +16,12 @@ MihonOperationCoverage MihonOperationCoverage::fromJSON(const JSONField& field) 
 }
 
 JSONValue MihonOperationCoverage::toJSON() const {
-    JSONValue::Array names;
-    names.reserve(evidence.size());
-    for (const auto& name : evidence) names.emplace_back(name);
     return JSONValue::object({
         {"search", search},
         {"mangaDetails", mangaDetails},
         {"chapters", chapters},
         {"pages", pages},
-        {"evidence", JSONValue(std::move(names))},
+        {"evidence", encodeTexts(evidence)},
     });
 }
 

@@ -1,30 +1,14 @@
 #include "mihon-migration/MihonSourceAnalysis.h"
 
+#include "platform/JSONDecoding.h"
+#include "platform/JSONEncoding.h"
+
 namespace karvel {
-
-namespace {
-
-JSONValue stringArray(const std::vector<std::string>& texts) {
-    JSONValue::Array array;
-    array.reserve(texts.size());
-    for (const auto& text : texts) array.emplace_back(text);
-    return JSONValue(std::move(array));
-}
-
-template <class E>
-JSONValue rawValueArray(const std::vector<E>& values) {
-    JSONValue::Array array;
-    array.reserve(values.size());
-    for (auto value : values) array.emplace_back(rawValue(value));
-    return JSONValue(std::move(array));
-}
-
-}  // namespace
 
 MihonSourceAnalysis MihonSourceAnalysis::fromJSON(const JSONField& field) {
     MihonSourceAnalysis analysis;
     analysis.inputPaths = field["inputPaths"].strings();
-    if (auto className = field.optional("className")) analysis.className = className->string();
+    analysis.className = field.optional("className", &JSONField::string);
     analysis.supertypes = field["supertypes"].strings();
     analysis.classification =
         field["classification"].enumeration<MihonMigrationClassification>(mihonMigrationClassificationFromRaw);
@@ -38,16 +22,15 @@ MihonSourceAnalysis MihonSourceAnalysis::fromJSON(const JSONField& field) {
 }
 
 JSONValue MihonSourceAnalysis::toJSON() const {
-    JSONValue::Object members;
-    members.emplace_back("inputPaths", stringArray(inputPaths));
-    if (className) members.emplace_back("className", *className);
-    members.emplace_back("supertypes", stringArray(supertypes));
-    members.emplace_back("classification", rawValue(classification));
-    members.emplace_back("operationCoverage", operationCoverage.toJSON());
-    members.emplace_back("features", rawValueArray(features));
-    members.emplace_back("manualReasons", rawValueArray(manualReasons));
-    members.emplace_back("manifestDraft", manifestDraft.toJSON());
-    return JSONValue::object(std::move(members));
+    JSONObjectBuilder object({{"inputPaths", encodeTexts(inputPaths)}});
+    object.setIfPresent("className", className);
+    object.set("supertypes", encodeTexts(supertypes));
+    object.set("classification", rawValue(classification));
+    object.set("operationCoverage", operationCoverage.toJSON());
+    object.set("features", encodeList(features));
+    object.set("manualReasons", encodeList(manualReasons));
+    object.set("manifestDraft", manifestDraft.toJSON());
+    return std::move(object).build();
 }
 
 }  // namespace karvel

@@ -1,5 +1,7 @@
 #include "packaging/InstalledSourceState.h"
 
+#include "platform/JSONDecoding.h"
+
 namespace karvel {
 
 InstalledSourceState InstalledSourceState::fromJSON(const JSONField& field) {

@@ -1,10 +1,10 @@
 #include "packaging/SourceRepositoryEntry.h"
 
-#include "contract/RecordCoding.h"
+#include "contract/RecordEquality.h"
+#include "platform/JSONDecoding.h"
+#include "platform/JSONEncoding.h"
 
 namespace karvel {
-
-using namespace recordcoding;
 
 bool SourceRepositoryEntry::operator==(const SourceRepositoryEntry& other) const {
     return sameText(sourceID, other.sourceID) && version == other.version &&
@@ -17,10 +17,10 @@ SourceRepositoryEntry SourceRepositoryEntry::fromJSON(const JSONField& field) {
     SourceRepositoryEntry entry;
     entry.sourceID = field["sourceID"].string();
     entry.version = SemanticVersion::fromJSON(field["version"]);
-    entry.packageURL = decodeURL(field["packageURL"]);
+    entry.packageURL = field["packageURL"].url();
     entry.integrityHash = field["integrityHash"].string();
     entry.signingKeyID = field["signingKeyID"].string();
-    if (auto value = field.optional("signingPublicKey")) entry.signingPublicKey = decodeBase64(*value);
+    if (auto value = field.optional("signingPublicKey")) entry.signingPublicKey = value->base64();
     entry.publishedAt = field["publishedAt"].date(DateCoding::iso8601);
     if (auto value = field.optional("summary")) entry.summary = SourceRepositorySummary::fromJSON(*value);
     return entry;

@@ -1,5 +1,7 @@
 #include "packaging/SourceRepositoryIndex.h"
 
+#include "platform/JSONDecoding.h"
+#include "platform/JSONEncoding.h"
 #include "platform/JSONWriter.h"
 
 namespace karvel {

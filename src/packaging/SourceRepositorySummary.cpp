@@ -1,10 +1,10 @@
 #include "packaging/SourceRepositorySummary.h"
 
-#include "contract/RecordCoding.h"
+#include "contract/RecordEquality.h"
+#include "platform/JSONDecoding.h"
+#include "platform/JSONEncoding.h"
 
 namespace karvel {
-
-using namespace recordcoding;
 
 SourceRepositorySummary::SourceRepositorySummary(const SourceManifest& manifest,
                                                  std::optional<URL> iconURL,
@@ -58,10 +58,10 @@ SourceRepositorySummary SourceRepositorySummary::fromJSON(const JSONField& field
     summary.capabilities = decodeSourceCapabilities(field["capabilities"]);
     summary.implementation =
         field["implementation"].enumeration<SourceImplementation>(sourceImplementationFromRaw);
-    summary.homepageURL = decodeURL(field["homepageURL"]);
-    summary.sourceURL = decodeURL(field["sourceURL"]);
-    summary.universalLink = decodeOptionalURL(field, "universalLink");
-    summary.iconURL = decodeOptionalURL(field, "iconURL");
+    summary.homepageURL = field["homepageURL"].url();
+    summary.sourceURL = field["sourceURL"].url();
+    summary.universalLink = field.optional("universalLink", &JSONField::url);
+    summary.iconURL = field.optional("iconURL", &JSONField::url);
     if (auto value = field.optional("recommended")) summary.recommended = value->boolean();
     return summary;
 }

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "parsing/CanonicalText.h"
+#include "platform/JSONDecoding.h"
 
 namespace karvel {
 

@@ -3,16 +3,13 @@
 #include <charconv>
 #include <cmath>
 
+#include "platform/Crypto.h"
+
 namespace karvel {
 
 std::string JSONDecodingError::description() const {
     if (path_.empty()) return "JSON decoding failed: " + reason_;
     return "JSON decoding failed at " + path_ + ": " + reason_;
-}
-
-JSONValue encodeDate(Date date, DateCoding coding) {
-    if (coding == DateCoding::iso8601) return JSONValue(formatISO8601(date));
-    return JSONValue(date.secondsSinceReference());
 }
 
 std::string JSONField::path() const {
@@ -114,6 +111,30 @@ JSONField JSONField::at(std::size_t index) const {
     step.index = index;
     step.isIndex = true;
     return child(elements.at(index), std::move(step));
+}
+
+std::map<std::string, std::string> JSONField::textMap() const {
+    std::map<std::string, std::string> map;
+    // Members are read in place: looking each one up again by key would make a
+    // large map cost quadratic time. Only a fault is looked up, for its path.
+    for (const auto& [key, value] : object()) {
+        if (!value.isString()) (*this)[key].string();
+        map.insert_or_assign(key, value.string());
+    }
+    return map;
+}
+
+URL JSONField::url() const {
+    auto text = string();
+    auto url = URL::parse(text);
+    if (!url) fail("Invalid URL string.");
+    return *std::move(url);
+}
+
+std::string JSONField::base64() const {
+    auto decoded = base64Decode(string());
+    if (!decoded) fail("invalid Base64 text");
+    return *std::move(decoded);
 }
 
 Date JSONField::date(DateCoding coding) const {

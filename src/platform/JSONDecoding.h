@@ -2,15 +2,18 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <variant>
+#include <type_traits>
 #include <vector>
 
 #include "platform/Date.h"
+#include "platform/DateCoding.h"
 #include "platform/Error.h"
 #include "platform/JSONValue.h"
+#include "platform/URL.h"
 
 namespace karvel {
 
@@ -30,18 +33,15 @@ private:
     std::string reason_;
 };
 
-/// How dates are written in JSON: ISO 8601 text, or the default, a number of
-/// seconds since 2001-01-01T00:00:00Z.
-enum class DateCoding { referenceSeconds, iso8601 };
-JSONValue encodeDate(Date date, DateCoding coding);
-
 /// A position in a JSON document being decoded into a record. It knows its path,
-/// so every failure names where it happened. Reads check shape only.
+/// so every failure names where it happened. Reads check shape only. Its encoding
+/// counterpart is platform/JSONEncoding.h.
 ///
 ///     JSONField root(value);
-///     auto id = root["id"].string();                // missing → "missing key"
-///     auto url = root.optional("homepageURL");      // missing or null → nullopt
-///     auto langs = root["languages"].list<std::string>([](const JSONField& f) { return f.string(); });
+///     auto id = root["id"].string();                        // missing → "missing key"
+///     auto url = root.optional("homepageURL");              // missing or null → nullopt
+///     auto name = root.optional("name", &JSONField::string); // decoded when present
+///     auto pages = root["pages"].records<SourcePage>();      // each by SourcePage::fromJSON
 class JSONField {
 public:
     explicit JSONField(const JSONValue& root) : value_(&root) {}
@@ -59,6 +59,14 @@ public:
     JSONField operator[](std::string_view key) const;
     /// An optional member: absent or null gives nullopt.
     std::optional<JSONField> optional(std::string_view key) const;
+    /// An optional member decoded by `decode` (a callable, or a member such as
+    /// `&JSONField::string`): absent or null gives nullopt.
+    template <class F>
+    auto optional(std::string_view key, F&& decode) const
+        -> std::optional<std::remove_cvref_t<std::invoke_result_t<F, const JSONField&>>> {
+        if (auto field = optional(key)) return std::invoke(decode, *field);
+        return std::nullopt;
+    }
     /// Whether the member exists (null counts as existing).
     bool contains(std::string_view key) const;
 
@@ -72,18 +80,28 @@ public:
     std::size_t size() const { return array().size(); }
     JSONField at(std::size_t index) const;
 
-    /// Every element of an array, decoded in order by `element`.
+    /// Every element of an array, decoded in order by `element` (a callable or a
+    /// member such as `&JSONField::string`).
     template <class T, class F>
     std::vector<T> list(F&& element) const {
         const auto& elements = array();
         std::vector<T> result;
         result.reserve(elements.size());
-        for (std::size_t i = 0; i < elements.size(); ++i) result.push_back(element(at(i)));
+        for (std::size_t i = 0; i < elements.size(); ++i) result.push_back(std::invoke(element, at(i)));
         return result;
     }
-    std::vector<std::string> strings() const {
-        return list<std::string>([](const JSONField& f) { return f.string(); });
+    std::vector<std::string> strings() const { return list<std::string>(&JSONField::string); }
+    /// Every element of an array, decoded by `T::fromJSON`.
+    template <class T>
+    std::vector<T> records() const {
+        return list<T>([](const JSONField& element) { return T::fromJSON(element); });
     }
+    /// An object whose every value is text, read in one pass.
+    std::map<std::string, std::string> textMap() const;
+    /// A URL text, read by the strict rule; relative references are accepted.
+    URL url() const;
+    /// Standard Base64 text, decoded.
+    std::string base64() const;
 
     /// An enumeration from its exact raw text: `fromRaw` returns nullopt for an
     /// unknown text, which fails as `unknown value "x"`.

@@ -8,6 +8,7 @@
 #include "CLITestSupport.h"
 #include "cli/CLIError.h"
 #include "cli/CLIFiles.h"
+#include "platform/JSONDecoding.h"
 #include "support/TestSupport.h"
 
 namespace karvel::cli {

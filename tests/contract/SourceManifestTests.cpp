@@ -6,6 +6,7 @@
 #include "contract/ManifestFixture.h"
 #include "contract/SelfHostedServer.h"
 #include "contract/SourceManifest.h"
+#include "platform/JSONDecoding.h"
 #include "platform/JSONReader.h"
 #include "platform/JSONWriter.h"
 

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "declarative/DeclarativeSourceDefinition.h"
+#include "platform/JSONDecoding.h"
 #include "platform/JSONWriter.h"
 
 using namespace karvel;

@@ -1,9 +1,10 @@
 #include <gtest/gtest.h>
 
+#include "EngineSupport.h"
 #include "declarative/ExtractionTransforms.h"
 #include "declarative/RuleEvaluation.h"
 #include "declarative/TrackerMapping.h"
-#include "EngineSupport.h"
+#include "platform/JSONDecoding.h"
 
 using namespace karvel;
 using karvel::testing::decodeFrom;

@@ -5,6 +5,7 @@
 
 #include "mihon-migration/KeiyoushiBuildManifestParser.h"
 #include "mihon-migration/KotlinLexer.h"
+#include "platform/JSONDecoding.h"
 #include "platform/JSONWriter.h"
 #include "support/TestSupport.h"
 

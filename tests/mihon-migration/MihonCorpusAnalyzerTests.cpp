@@ -6,6 +6,7 @@
 #include "mihon-migration/MihonConversionDraft.h"
 #include "mihon-migration/MihonCorpusAnalyzer.h"
 #include "mihon-migration/MihonParsedHTTPSourceConverter.h"
+#include "platform/JSONDecoding.h"
 #include "platform/JSONReader.h"
 #include "platform/JSONWriter.h"
 #include "support/TestSupport.h"

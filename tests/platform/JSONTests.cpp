@@ -2,9 +2,13 @@
 
 #include <cmath>
 #include <functional>
+#include <map>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/JSONDecoding.h"
+#include "platform/JSONEncoding.h"
 #include "platform/JSONReader.h"
 #include "platform/JSONWriter.h"
 
@@ -181,6 +185,16 @@ TEST(JSONDecoding, FailuresNameThePath) {
          "JSON decoding failed at a.b[1].c: Parsed JSON number <2.5> does not fit in Int."},
         {R"([1])", [](const JSONField& f) { f["x"]; }, "JSON decoding failed: expected object, found array"},
         {R"({"a":1)", [](const JSONField&) {}, "JSON decoding failed: the data is not valid JSON"},
+        {R"({"u":"a b"})", [](const JSONField& f) { f["u"].url(); },
+         "JSON decoding failed at u: Invalid URL string."},
+        {R"({"b":"not base64!"})", [](const JSONField& f) { f["b"].base64(); },
+         "JSON decoding failed at b: invalid Base64 text"},
+        {R"({"m":{"a":"x","b":2}})", [](const JSONField& f) { f["m"].textMap(); },
+         "JSON decoding failed at m.b: expected string, found number"},
+        {R"({"m":["a"]})", [](const JSONField& f) { f["m"].textMap(); },
+         "JSON decoding failed at m: expected object, found array"},
+        {R"({"o":{"n":"1"}})", [](const JSONField& f) { f.optional("o", &JSONField::textMap); f.optional("o", &JSONField::string); },
+         "JSON decoding failed at o: expected string, found object"},
     };
     for (const auto& c : cases) EXPECT_EQ(decodingFailure(c.text, c.decode), c.expected) << c.text;
 }
@@ -193,4 +207,90 @@ TEST(JSONDecoding, OptionalMembersTreatNullAsAbsent) {
     EXPECT_EQ(root.optional("b")->string(), "x");
     EXPECT_TRUE(root.contains("a"));
     EXPECT_EQ(root["n"].integer(), 2);
+}
+
+namespace {
+
+std::string members(std::size_t count) {
+    std::string text;
+    for (std::size_t i = 0; i < count; ++i) text += (i ? ",\"k" : "\"k") + std::to_string(i) + "\":\"v" + std::to_string(i) + '"';
+    return "{" + text + "}";
+}
+
+std::map<std::string, std::string> expectedMembers(std::size_t count) {
+    std::map<std::string, std::string> map;
+    for (std::size_t i = 0; i < count; ++i) map.emplace("k" + std::to_string(i), "v" + std::to_string(i));
+    return map;
+}
+
+// A record as the encoding rules see one: it writes itself.
+struct Point {
+    int x = 0;
+    static Point fromJSON(const JSONField& field) { return {static_cast<int>(field["x"].integer())}; }
+    JSONValue toJSON() const { return JSONValue::object({{"x", x}}); }
+    bool operator==(const Point&) const = default;
+};
+
+std::string compact(const JSONValue& value) { return writeJSON(value, {}); }
+
+enum class Shade { light, dark };
+std::string_view rawValue(Shade shade) { return shade == Shade::light ? "light" : "dark"; }
+
+}  // namespace
+
+TEST(JSONDecoding, TextMapsReadEveryMemberOnce) {
+    // Each member is read where it stands; a lookup per member would make the
+    // large row take quadratic time, which the per-test timeout catches.
+    struct Case {
+        std::string text;
+        std::map<std::string, std::string> expected;
+    } cases[] = {
+        {"{}", {}},
+        {R"({"b":"2","a":"1","a\u0301":"3"})", {{"a", "1"}, {"b", "2"}, {"a\xCC\x81", "3"}}},
+        {R"({"a":"1","a":"2"})", {{"a", "2"}}},
+        {members(100'000), expectedMembers(100'000)},
+    };
+    for (const auto& c : cases) {
+        auto value = readJSON(c.text);
+        EXPECT_EQ(JSONField(value).textMap(), c.expected) << c.text.substr(0, 40);
+    }
+}
+
+TEST(JSONDecoding, OptionalAndListMembersDecodeByTheGivenReader) {
+    auto value = readJSON(R"({"name":"n","none":null,"url":"https://example.org/a","points":[{"x":1},{"x":2}],
+                             "data":"aGk=","map":{"k":"v"}})");
+    JSONField root(value);
+    EXPECT_EQ(root.optional("name", &JSONField::string), std::optional<std::string>("n"));
+    EXPECT_EQ(root.optional("none", &JSONField::string), std::nullopt);
+    EXPECT_EQ(root.optional("missing", &JSONField::boolean), std::nullopt);
+    EXPECT_EQ(root.optional("url", &JSONField::url)->text(), "https://example.org/a");
+    EXPECT_EQ(root["points"].records<Point>(), (std::vector<Point>{{1}, {2}}));
+    EXPECT_EQ(root.optional("points", &JSONField::records<Point>)->size(), 2u);
+    EXPECT_EQ(root["data"].base64(), "hi");
+    EXPECT_EQ(root.optional("map", &JSONField::textMap), (std::map<std::string, std::string>{{"k", "v"}}));
+}
+
+TEST(JSONEncoding, ListsMapsAndObjects) {
+    EXPECT_EQ(compact(encodeTexts({"a", "b/c"})), R"(["a","b\/c"])");
+    EXPECT_EQ(compact(encodeTexts({})), "[]");
+    EXPECT_EQ(compact(encodeList(std::vector<Point>{{1}, {2}})), R"([{"x":1},{"x":2}])");
+    EXPECT_EQ(compact(encodeList(std::vector<Shade>{Shade::dark, Shade::light})), R"(["dark","light"])");
+    EXPECT_EQ(compact(encodeList(std::vector<int>{1, 2}, [](int n) { return JSONValue(n * 10); })), "[10,20]");
+    EXPECT_EQ(compact(encodeTextMap({{"b", "2"}, {"a", "1"}})), R"({"a":"1","b":"2"})");
+    EXPECT_EQ(compact(encodeDate(Date::fromReference(60), DateCoding::referenceSeconds)), "60");
+    EXPECT_EQ(compact(encodeDate(Date::fromReference(60), DateCoding::iso8601)), R"("2001-01-01T00:01:00Z")");
+
+    JSONObjectBuilder object({{"id", "x"}, {"n", 1}});
+    object.setIfPresent("absent", std::optional<std::string>());
+    object.setIfPresent("url", URL::parse("https://example.org/"));
+    object.setIfPresent("point", std::optional<Point>(Point{3}));
+    object.setIfPresent("points", std::optional<std::vector<Point>>(std::vector<Point>{{4}}));
+    object.setIfPresent("shade", std::optional<Shade>(Shade::dark));
+    object.setIfPresent("map", std::optional(std::map<std::string, std::string>{{"k", "v"}}));
+    object.setIfPresent("flag", std::optional<bool>(false));
+    // Setting a key again keeps its first position with the later value.
+    object.set("id", "y");
+    EXPECT_EQ(compact(std::move(object).build()),
+              R"({"id":"y","n":1,"url":"https:\/\/example.org\/","point":{"x":3},"points":[{"x":4}],)"
+              R"("shade":"dark","map":{"k":"v"},"flag":false})");
 }

@@ -1,23 +1,18 @@
-#include "contract/RecordCoding.h"
+#include "contract/RecordEquality.h"
 
 #include <algorithm>
 #include <utility>
 
-#include "platform/Crypto.h"
 #include "platform/Text.h"
 
-namespace karvel::recordcoding {
+namespace karvel {
 
-namespace {
-
-using text::isASCII;
-
-}  // namespace
+using TextMap = std::map<std::string, std::string>;
 
 bool sameText(std::string_view a, std::string_view b) {
     if (a == b) return true;
     // ASCII text is already in composed form, so differing bytes mean differing texts.
-    if (isASCII(a) && isASCII(b)) return false;
+    if (text::isASCII(a) && text::isASCII(b)) return false;
     return text::canonicallyEqual(a, b);
 }
 
@@ -56,45 +51,4 @@ bool sameTextMap(const TextMap& a, const TextMap& b) {
     return composed(a) == composed(b);
 }
 
-URL decodeURL(const JSONField& field) {
-    auto text = field.string();
-    auto url = URL::parse(text);
-    if (!url) field.fail("Invalid URL string.");
-    return *std::move(url);
-}
-
-std::optional<URL> decodeOptionalURL(const JSONField& object, std::string_view key) {
-    auto field = object.optional(key);
-    if (!field) return std::nullopt;
-    return decodeURL(*field);
-}
-
-TextMap decodeTextMap(const JSONField& field) {
-    TextMap map;
-    for (const auto& member : field.object()) {
-        map.insert_or_assign(member.first, field[member.first].string());
-    }
-    return map;
-}
-
-std::string decodeBase64(const JSONField& field) {
-    auto decoded = base64Decode(field.string());
-    if (!decoded) field.fail("invalid Base64 text");
-    return *std::move(decoded);
-}
-
-JSONValue encodeTexts(const std::vector<std::string>& texts) {
-    JSONValue::Array elements;
-    elements.reserve(texts.size());
-    for (const auto& text : texts) elements.emplace_back(text);
-    return JSONValue(std::move(elements));
-}
-
-JSONValue encodeTextMap(const TextMap& map) {
-    JSONValue::Object members;
-    members.reserve(map.size());
-    for (const auto& [key, value] : map) members.emplace_back(key, JSONValue(value));
-    return JSONValue::object(std::move(members));
-}
-
-}  // namespace karvel::recordcoding
+}  // namespace karvel
