@@ -5,11 +5,12 @@
 #include <string>
 
 #include "platform/Crypto.h"
-#include "platform/JSONDecoding.h"
 #include "platform/JSONValue.h"
 #include "platform/URL.h"
 
 namespace karvel {
+
+class JSONField;
 
 /// What the network service answers for a request: the final response after any
 /// followed redirect.

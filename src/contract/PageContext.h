@@ -3,10 +3,11 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/JSONDecoding.h"
 #include "platform/JSONValue.h"
 
 namespace karvel {
+
+class JSONField;
 
 /// Which source, title, chapter and page an image request or image belongs to.
 struct PageContext {

@@ -12,11 +12,12 @@
 #include "contract/RetryPolicy.h"
 #include "contract/SourceCachePolicy.h"
 #include "platform/Crypto.h"
-#include "platform/JSONDecoding.h"
 #include "platform/JSONValue.h"
 #include "platform/URL.h"
 
 namespace karvel {
+
+class JSONField;
 
 /// A request a source wants sent; the network service checks it against the
 /// request policy before anything goes out. Nothing here checks the contents.

@@ -2,10 +2,11 @@
 
 #include <string>
 
-#include "platform/JSONDecoding.h"
 #include "platform/JSONValue.h"
 
 namespace karvel {
+
+class JSONField;
 
 /// One query parameter sent with a request's address.
 struct RequestQueryItem {

@@ -3,10 +3,11 @@
 #include <cstdint>
 #include <set>
 
-#include "platform/JSONDecoding.h"
 #include "platform/JSONValue.h"
 
 namespace karvel {
+
+class JSONField;
 
 /// How often a request may be sent in all, and after which statuses it is resent.
 /// `maximumAttempts` must be at least 1; nothing here checks it.

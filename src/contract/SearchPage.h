@@ -4,10 +4,12 @@
 #include <vector>
 
 #include "contract/SourceManga.h"
-#include "platform/JSONDecoding.h"
+#include "platform/DateCoding.h"
 #include "platform/JSONValue.h"
 
 namespace karvel {
+
+class JSONField;
 
 /// One page of a search, latest, updates or collection listing.
 struct SearchPage {

@@ -2,11 +2,12 @@
 
 #include <string>
 
-#include "platform/JSONDecoding.h"
 #include "platform/JSONValue.h"
 #include "platform/URL.h"
 
 namespace karvel {
+
+class JSONField;
 
 /// A server that the user runs for a source.
 struct SelfHostedServer {

@@ -8,10 +8,11 @@
 #include <string>
 #include <string_view>
 
-#include "platform/JSONDecoding.h"
 #include "platform/JSONValue.h"
 
 namespace karvel {
+
+class JSONField;
 
 /// A "MAJOR.MINOR.PATCH" version, ordered numerically. A pre-release suffix is
 /// accepted when reading and dropped; build metadata is not accepted.

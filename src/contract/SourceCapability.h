@@ -5,10 +5,11 @@
 #include <set>
 #include <string_view>
 
-#include "platform/JSONDecoding.h"
 #include "platform/JSONValue.h"
 
 namespace karvel {
+
+class JSONField;
 
 /// A host service a source may use; a manifest declares the ones it needs.
 enum class SourceCapability {

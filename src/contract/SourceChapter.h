@@ -4,11 +4,13 @@
 #include <string>
 
 #include "platform/Date.h"
-#include "platform/JSONDecoding.h"
+#include "platform/DateCoding.h"
 #include "platform/JSONValue.h"
 #include "platform/URL.h"
 
 namespace karvel {
+
+class JSONField;
 
 /// One entry of a title's chapter list.
 struct SourceChapter {

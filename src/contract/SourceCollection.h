@@ -2,10 +2,11 @@
 
 #include <string>
 
-#include "platform/JSONDecoding.h"
 #include "platform/JSONValue.h"
 
 namespace karvel {
+
+class JSONField;
 
 /// A named collection a source serves; `id` is what `collection(id, page)` takes.
 struct SourceCollection {

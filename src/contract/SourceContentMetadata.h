@@ -6,10 +6,11 @@
 
 #include "contract/ContentDescriptor.h"
 #include "contract/ContentRating.h"
-#include "platform/JSONDecoding.h"
 #include "platform/JSONValue.h"
 
 namespace karvel {
+
+class JSONField;
 
 /// A source's age rating and content description.
 struct SourceContentMetadata {

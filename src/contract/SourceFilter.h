@@ -2,10 +2,11 @@
 
 #include <string>
 
-#include "platform/JSONDecoding.h"
 #include "platform/JSONValue.h"
 
 namespace karvel {
+
+class JSONField;
 
 /// A filter the user chose: the id of a filter definition and the chosen value.
 struct SourceFilter {

@@ -5,10 +5,11 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/JSONDecoding.h"
 #include "platform/JSONValue.h"
 
 namespace karvel {
+
+class JSONField;
 
 /// A search filter a source offers. Nothing is checked: a select filter without
 /// options or a default that names no option is stored as given.

@@ -4,10 +4,12 @@
 #include <vector>
 
 #include "contract/SourceManga.h"
-#include "platform/JSONDecoding.h"
+#include "platform/DateCoding.h"
 #include "platform/JSONValue.h"
 
 namespace karvel {
+
+class JSONField;
 
 /// A titled row of titles on a source's home screen.
 struct SourceHomeSection {

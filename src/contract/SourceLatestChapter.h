@@ -4,10 +4,12 @@
 #include <string>
 
 #include "platform/Date.h"
-#include "platform/JSONDecoding.h"
+#include "platform/DateCoding.h"
 #include "platform/JSONValue.h"
 
 namespace karvel {
+
+class JSONField;
 
 /// A title's newest chapter in brief.
 struct SourceLatestChapter {

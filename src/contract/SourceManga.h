@@ -10,11 +10,13 @@
 #include "contract/PublicationType.h"
 #include "contract/SourceLatestChapter.h"
 #include "contract/ViewerHint.h"
-#include "platform/JSONDecoding.h"
+#include "platform/DateCoding.h"
 #include "platform/JSONValue.h"
 #include "platform/URL.h"
 
 namespace karvel {
+
+class JSONField;
 
 /// A title as a source returns it. Nothing is validated: an empty id or title
 /// still makes a record.

@@ -11,11 +11,12 @@
 #include "contract/SourceContentMetadata.h"
 #include "contract/SourceImplementation.h"
 #include "contract/SourceSigningIdentity.h"
-#include "platform/JSONDecoding.h"
 #include "platform/JSONValue.h"
 #include "platform/URL.h"
 
 namespace karvel {
+
+class JSONField;
 
 /// The document that describes one source: identity, versions, languages,
 /// content, reachable domains, capabilities, payload kind, links, package hashes

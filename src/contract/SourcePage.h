@@ -4,11 +4,12 @@
 #include <map>
 #include <string>
 
-#include "platform/JSONDecoding.h"
 #include "platform/JSONValue.h"
 #include "platform/URL.h"
 
 namespace karvel {
+
+class JSONField;
 
 /// One image of a chapter. `context` holds values the source needs again when it
 /// builds the image request (the declarative source keeps a "referer" there).

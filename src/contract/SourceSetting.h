@@ -3,10 +3,11 @@
 #include <optional>
 #include <string>
 
-#include "platform/JSONDecoding.h"
 #include "platform/JSONValue.h"
 
 namespace karvel {
+
+class JSONField;
 
 /// A setting a source offers.
 struct SourceSetting {

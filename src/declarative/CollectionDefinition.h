@@ -4,9 +4,11 @@
 #include <optional>
 #include <string>
 
-#include "platform/JSONDecoding.h"
+#include "platform/JSONValue.h"
 
 namespace karvel {
+
+class JSONField;
 
 /// A named collection the source offers, served by a filtered search, a query or
 /// the latest listing.

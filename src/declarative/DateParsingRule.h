@@ -4,10 +4,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/JSONDecoding.h"
 #include "platform/JSONValue.h"
 
 namespace karvel {
+
+class JSONField;
 
 /// How a date written as text is read: the formats ("iso8601", "unix" or date
 /// patterns) and the locale the patterns are read in.

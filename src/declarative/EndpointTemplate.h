@@ -7,10 +7,11 @@
 
 #include "contract/HTTPMethod.h"
 #include "contract/RequestDescriptor.h"
-#include "platform/JSONDecoding.h"
 #include "platform/JSONValue.h"
 
 namespace karvel {
+
+class JSONField;
 
 /// One ordered query parameter of an endpoint; `value` is a template.
 struct QueryItemTemplate {

@@ -4,9 +4,11 @@
 
 #include "declarative/DateParsingRule.h"
 #include "parsing/ExtractionRule.h"
-#include "platform/JSONDecoding.h"
+#include "platform/JSONValue.h"
 
 namespace karvel {
+
+class JSONField;
 
 /// How one record becomes a `SourceManga`: one rule per field.
 struct MangaMapping {

@@ -1,9 +1,11 @@
 #pragma once
 
 #include "parsing/ExtractionRule.h"
-#include "platform/JSONDecoding.h"
+#include "platform/JSONValue.h"
 
 namespace karvel {
+
+class JSONField;
 
 /// How one record becomes a `SourcePage`.
 struct PageMapping {

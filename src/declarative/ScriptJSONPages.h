@@ -3,9 +3,11 @@
 #include <string>
 
 #include "parsing/ExtractionRule.h"
-#include "platform/JSONDecoding.h"
+#include "platform/JSONValue.h"
 
 namespace karvel {
+
+class JSONField;
 
 /// Pages that stand as JSON inside the text of the answer, after `marker`
 /// (a reader script's argument, say).

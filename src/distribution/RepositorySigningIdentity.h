@@ -2,10 +2,11 @@
 
 #include <string>
 
-#include "platform/JSONDecoding.h"
 #include "platform/JSONValue.h"
 
 namespace karvel {
+
+class JSONField;
 
 /// Who signed a repository index, and how.
 struct RepositorySigningIdentity {

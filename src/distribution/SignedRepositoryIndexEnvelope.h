@@ -5,10 +5,11 @@
 
 #include "distribution/RepositorySigningIdentity.h"
 #include "platform/Crypto.h"
-#include "platform/JSONDecoding.h"
 #include "platform/JSONValue.h"
 
 namespace karvel {
+
+class JSONField;
 
 /// A repository index as published: the index bytes, carried opaque, with the
 /// repository that signed them and the signature. Only the payload bytes and

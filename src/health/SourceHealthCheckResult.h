@@ -4,10 +4,11 @@
 
 #include "health/SourceHealthCheck.h"
 #include "health/SourceHealthOutcome.h"
-#include "platform/JSONDecoding.h"
 #include "platform/JSONValue.h"
 
 namespace karvel {
+
+class JSONField;
 
 /// One check of a health run: which, how it ended and how long it took.
 struct SourceHealthCheckResult {

@@ -4,10 +4,11 @@
 #include <string>
 #include <string_view>
 
-#include "platform/JSONDecoding.h"
 #include "platform/JSONValue.h"
 
 namespace karvel {
+
+class JSONField;
 
 /// How one check of a health run ended. Made only through `passed`, `failed` and
 /// `skipped` (or by decoding, which takes any combination as it stands).

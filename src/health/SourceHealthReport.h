@@ -7,10 +7,12 @@
 #include "health/SourceHealthCheckResult.h"
 #include "health/SourceHealthStatus.h"
 #include "platform/Date.h"
-#include "platform/JSONDecoding.h"
+#include "platform/DateCoding.h"
 #include "platform/JSONValue.h"
 
 namespace karvel {
+
+class JSONField;
 
 /// The result of one health run. A runner's report holds five results in check
 /// order and a status that agrees with them; a decoded report is taken as it is.

@@ -4,11 +4,12 @@
 #include <optional>
 #include <string>
 
-#include "platform/JSONDecoding.h"
 #include "platform/JSONValue.h"
 #include "platform/URL.h"
 
 namespace karvel {
+
+class JSONField;
 
 /// The source an extension's build script declares in its `keiyoushi` block.
 struct KeiyoushiSourceMetadata {

@@ -5,10 +5,11 @@
 #include "declarative/DeclarativeSourceDefinition.h"
 #include "mihon-migration/MihonManifestDraft.h"
 #include "mihon-migration/MihonManualReason.h"
-#include "platform/JSONDecoding.h"
 #include "platform/JSONValue.h"
 
 namespace karvel {
+
+class JSONField;
 
 /// A Mihon source turned into a declarative one: the facts for its manifest, what
 /// a person must still review, and the definition. A starting point, not a

@@ -5,10 +5,11 @@
 #include <string>
 
 #include "mihon-migration/MihonSourceAnalysis.h"
-#include "platform/JSONDecoding.h"
 #include "platform/JSONValue.h"
 
 namespace karvel {
+
+class JSONField;
 
 /// The survey's result for one extension.
 struct MihonCorpusEntry {

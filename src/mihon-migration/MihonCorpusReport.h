@@ -6,10 +6,11 @@
 #include <vector>
 
 #include "mihon-migration/MihonCorpusEntry.h"
-#include "platform/JSONDecoding.h"
 #include "platform/JSONValue.h"
 
 namespace karvel {
+
+class JSONField;
 
 /// The survey of a whole extension repository.
 struct MihonCorpusReport {

@@ -6,11 +6,12 @@
 #include <vector>
 
 #include "contract/SourceCapability.h"
-#include "platform/JSONDecoding.h"
 #include "platform/JSONValue.h"
 #include "platform/URL.h"
 
 namespace karvel {
+
+class JSONField;
 
 /// The manifest facts derived from a Mihon source.
 struct MihonManifestDraft {

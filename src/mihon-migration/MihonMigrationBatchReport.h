@@ -4,10 +4,11 @@
 #include <vector>
 
 #include "mihon-migration/MihonSourceAnalysis.h"
-#include "platform/JSONDecoding.h"
 #include "platform/JSONValue.h"
 
 namespace karvel {
+
+class JSONField;
 
 /// The classification counts over several extensions.
 struct MihonMigrationBatchReport {

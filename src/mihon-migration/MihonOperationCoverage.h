@@ -3,10 +3,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/JSONDecoding.h"
 #include "platform/JSONValue.h"
 
 namespace karvel {
+
+class JSONField;
 
 /// Which of the four source operations a Mihon source class implements.
 struct MihonOperationCoverage {

@@ -9,10 +9,11 @@
 #include "mihon-migration/MihonManualReason.h"
 #include "mihon-migration/MihonMigrationClassification.h"
 #include "mihon-migration/MihonOperationCoverage.h"
-#include "platform/JSONDecoding.h"
 #include "platform/JSONValue.h"
 
 namespace karvel {
+
+class JSONField;
 
 /// What the analyzer found in one Mihon extension.
 struct MihonSourceAnalysis {

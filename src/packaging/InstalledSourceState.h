@@ -3,10 +3,11 @@
 #include <string>
 
 #include "contract/SemanticVersion.h"
-#include "platform/JSONDecoding.h"
 #include "platform/JSONValue.h"
 
 namespace karvel {
+
+class JSONField;
 
 /// Which installed version of a source is active; kept in the source's "current.json".
 struct InstalledSourceState {

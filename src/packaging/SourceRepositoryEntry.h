@@ -7,11 +7,12 @@
 #include "packaging/SourceRepositorySummary.h"
 #include "platform/Crypto.h"
 #include "platform/Date.h"
-#include "platform/JSONDecoding.h"
 #include "platform/JSONValue.h"
 #include "platform/URL.h"
 
 namespace karvel {
+
+class JSONField;
 
 /// One published version of one source in a repository index.
 struct SourceRepositoryEntry {

@@ -6,10 +6,11 @@
 
 #include "packaging/SourceRepositoryEntry.h"
 #include "platform/Date.h"
-#include "platform/JSONDecoding.h"
 #include "platform/JSONValue.h"
 
 namespace karvel {
+
+class JSONField;
 
 /// The catalogue a source repository publishes. Decoding checks shape only;
 /// `RepositoryIndexValidator` holds the rules.

@@ -10,11 +10,12 @@
 #include "contract/SourceContentMetadata.h"
 #include "contract/SourceImplementation.h"
 #include "contract/SourceManifest.h"
-#include "platform/JSONDecoding.h"
 #include "platform/JSONValue.h"
 #include "platform/URL.h"
 
 namespace karvel {
+
+class JSONField;
 
 /// The catalogue facts of a repository entry: the descriptive part of the
 /// package manifest, plus an icon address and a recommendation flag.

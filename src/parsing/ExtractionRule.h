@@ -5,10 +5,11 @@
 #include <vector>
 
 #include "parsing/ExtractionTransform.h"
-#include "platform/JSONDecoding.h"
 #include "platform/JSONValue.h"
 
 namespace karvel {
+
+class JSONField;
 
 /// Where a field lies in a record, what to fall back on and how to transform it.
 /// Every field is optional: an absent list is not the same as an empty one.

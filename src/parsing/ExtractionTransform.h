@@ -5,10 +5,11 @@
 #include <string>
 
 #include "parsing/ExtractionTransformKind.h"
-#include "platform/JSONDecoding.h"
 #include "platform/JSONValue.h"
 
 namespace karvel {
+
+class JSONField;
 
 /// One step the engine applies to a value read by an extraction rule. Which
 /// optional fields a step needs depends on its kind; the validator checks that.

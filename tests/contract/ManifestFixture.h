@@ -4,6 +4,7 @@
 #include <string>
 
 #include "contract/SourceManifest.h"
+#include "platform/JSONDecoding.h"
 #include "platform/JSONReader.h"
 #include "platform/JSONWriter.h"
 #include "support/TestSupport.h"
