@@ -64,7 +64,7 @@ int main() {
                }));
     }
     const std::size_t half = 4 * 1024 * 1024;
-    const AppOwnedDocumentParser parser(DocumentParserLimits{8388608, 64, 100000});
+    const AppOwnedDocumentParser parser(DocumentParserLimits{});
     const std::pair<const char*, std::string> bodies[] = {
         {"8 MiB of unclosed arrays", std::string(2 * half, '[')},
         {"8 MiB of nested empty arrays", std::string(half, '[') + std::string(half, ']')},

@@ -20,11 +20,18 @@ public:
         bool contains(std::int64_t value) const noexcept { return value >= lowest && value <= highest; }
     };
 
-    ManifestValidator(VersionRange supportedManifestVersions, SemanticVersion supportedAPIVersion,
-                      SemanticVersion appVersion)
-        : supportedManifestVersions(supportedManifestVersions),
-          supportedAPIVersion(supportedAPIVersion),
-          appVersion(appVersion) {}
+    /// What a validator accepts; named, so the two versions cannot be swapped
+    /// unnoticed. This build's own is `appManifestValidator()`.
+    struct Configuration {
+        VersionRange manifestVersions;
+        SemanticVersion apiVersion;
+        SemanticVersion appVersion;
+    };
+
+    explicit ManifestValidator(const Configuration& configuration)
+        : supportedManifestVersions(configuration.manifestVersions),
+          supportedAPIVersion(configuration.apiVersion),
+          appVersion(configuration.appVersion) {}
 
     VersionRange supportedManifestVersions;
     SemanticVersion supportedAPIVersion;

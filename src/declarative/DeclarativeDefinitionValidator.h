@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "contract/AppConfiguration.h"
 #include "declarative/DeclarativeDefinitionError.h"
 #include "declarative/DeclarativeSourceDefinition.h"
 
@@ -10,13 +11,20 @@ namespace karvel {
 
 /// The judge of a decoded definition: ties every field to the schema version
 /// that introduced it and bounds sizes, counts and combinations. Every caller
-/// builds it with 4 requests per operation and 16 outputs per step.
+/// builds it with this build's limits, the defaults.
 class DeclarativeDefinitionValidator {
 public:
     /// Neither limit is range-tested: 0 requests per operation rejects every
     /// definition of a supported schema version.
-    DeclarativeDefinitionValidator(std::int64_t maximumRequestsPerOperation, std::int64_t maximumOutputsPerStep)
-        : maximumRequestsPerOperation_(maximumRequestsPerOperation), maximumOutputsPerStep_(maximumOutputsPerStep) {}
+    struct Limits {
+        std::int64_t maximumRequestsPerOperation = app::maximumRequestsPerOperation;
+        std::int64_t maximumOutputsPerStep = app::maximumOutputsPerStep;
+    };
+
+    DeclarativeDefinitionValidator() : DeclarativeDefinitionValidator(Limits{}) {}
+    explicit DeclarativeDefinitionValidator(const Limits& limits)
+        : maximumRequestsPerOperation_(limits.maximumRequestsPerOperation),
+          maximumOutputsPerStep_(limits.maximumOutputsPerStep) {}
 
     /// An operation's requests, its own included.
     std::int64_t maximumRequestsPerOperation() const noexcept { return maximumRequestsPerOperation_; }

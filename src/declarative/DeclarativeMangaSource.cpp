@@ -13,13 +13,6 @@
 
 namespace karvel {
 
-namespace {
-
-constexpr std::int64_t maximumRequestsPerOperation = 4;
-constexpr std::int64_t maximumOutputsPerStep = 16;
-
-}  // namespace
-
 DeclarativeMangaSource::DeclarativeMangaSource(SourceManifest manifest, DeclarativeSourceDefinition definition,
                                                std::shared_ptr<SourceNetworkServing> network,
                                                AppOwnedDocumentParser parser,
@@ -29,7 +22,7 @@ DeclarativeMangaSource::DeclarativeMangaSource(SourceManifest manifest, Declarat
       network_(std::move(network)),
       parser_(parser),
       contextProvider_(std::move(contextProvider)) {
-    DeclarativeDefinitionValidator(maximumRequestsPerOperation, maximumOutputsPerStep).validate(definition_);
+    DeclarativeDefinitionValidator().validate(definition_);
 }
 
 DeclarativeOperationRun DeclarativeMangaSource::startRun(

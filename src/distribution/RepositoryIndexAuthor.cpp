@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "contract/AppConfiguration.h"
 #include "contract/ManifestValidator.h"
 #include "distribution/InMemoryTrustedRepositoryKeyStore.h"
 #include "distribution/RepositoryIndexAuthoringError.h"
@@ -13,6 +14,7 @@
 #include "packaging/SourcePackageVerifier.h"
 #include "packaging/SourceRepositoryIndex.h"
 #include "packaging/TrustedSigningKeyPolicy.h"
+#include "platform/JSONDecoding.h"
 #include "platform/Text.h"
 
 namespace karvel {
@@ -61,7 +63,9 @@ SourceRepositoryEntry RepositoryIndexAuthor::listing(const SourcePackage& packag
     // A verifier of its own for this one package: manifest version 1 only, and
     // no key trusted but the publisher key given with it.
     InMemoryTrustedSigningKeyStore publisherKeys({publisherKey});
-    const SourcePackageVerifier verifier(ManifestValidator({1, 1}, supportedAPIVersion, appVersion),
+    const SourcePackageVerifier verifier(ManifestValidator({.manifestVersions = app::manifestVersions,
+                                                            .apiVersion = supportedAPIVersion,
+                                                            .appVersion = appVersion}),
                                          publisherKeys);
     try {
         verifier.verify(package);

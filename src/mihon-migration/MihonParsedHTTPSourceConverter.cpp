@@ -277,7 +277,7 @@ MihonConversionDraft MihonParsedHTTPSourceConverter::convert(const MihonSourceAn
     definition.pages.page = std::move(pages.page);
     mendURLValueEndpoints(definition, baseURL);
 
-    DeclarativeDefinitionValidator(4, 16).validate(definition);
+    DeclarativeDefinitionValidator().validate(definition);
 
     MihonConversionDraft draft;
     draft.manifestDraft = analysis.manifestDraft;

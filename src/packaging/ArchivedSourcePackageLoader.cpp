@@ -58,20 +58,17 @@ SourcePackageError renamedSizeError(const SourcePackageError& error, SourcePacka
 
 }  // namespace
 
-ArchivedSourcePackageLoader::ArchivedSourcePackageLoader(std::int64_t maximumArchiveBytes,
-                                                         std::int64_t maximumManifestBytes,
-                                                         std::int64_t maximumPayloadBytes,
-                                                         std::int64_t maximumIconBytes,
-                                                         std::int64_t maximumFiltersBytes,
-                                                         std::uint64_t maximumCompressionRatio)
-    : maximumArchiveBytes_(maximumArchiveBytes),
-      maximumManifestBytes_(maximumManifestBytes),
-      maximumPayloadBytes_(maximumPayloadBytes),
-      maximumIconBytes_(maximumIconBytes),
-      maximumFiltersBytes_(maximumFiltersBytes),
-      maximumCompressionRatio_(maximumCompressionRatio) {
-    assert(maximumArchiveBytes >= 1 && maximumManifestBytes >= 1 && maximumPayloadBytes >= 1 &&
-           maximumIconBytes >= 1 && maximumFiltersBytes >= 1 && maximumCompressionRatio >= 1);
+ArchivedSourcePackageLoader::ArchivedSourcePackageLoader() : ArchivedSourcePackageLoader(Limits{}) {}
+
+ArchivedSourcePackageLoader::ArchivedSourcePackageLoader(const Limits& limits)
+    : maximumArchiveBytes_(limits.archiveBytes),
+      maximumManifestBytes_(limits.manifestBytes),
+      maximumPayloadBytes_(limits.payloadBytes),
+      maximumIconBytes_(limits.iconBytes),
+      maximumFiltersBytes_(limits.filtersBytes),
+      maximumCompressionRatio_(limits.compressionRatio) {
+    assert(limits.archiveBytes >= 1 && limits.manifestBytes >= 1 && limits.payloadBytes >= 1 &&
+           limits.iconBytes >= 1 && limits.filtersBytes >= 1 && limits.compressionRatio >= 1);
 }
 
 SourcePackage ArchivedSourcePackageLoader::load(const std::string& path, FileSystem& fileSystem) const {

@@ -16,11 +16,19 @@ public:
     /// The most entries a package archive may hold.
     static constexpr std::int64_t maximumEntries = 4;
 
-    /// Every limit must be at least 1.
-    ArchivedSourcePackageLoader(std::int64_t maximumArchiveBytes, std::int64_t maximumManifestBytes,
-                                std::int64_t maximumPayloadBytes, std::int64_t maximumIconBytes,
-                                std::int64_t maximumFiltersBytes,
-                                std::uint64_t maximumCompressionRatio);
+    /// Every limit must be at least 1; the defaults are what this app accepts.
+    struct Limits {
+        std::int64_t archiveBytes = 10'485'760;
+        std::int64_t manifestBytes = 262'144;
+        std::int64_t payloadBytes = 8'388'608;
+        std::int64_t iconBytes = 262'144;
+        std::int64_t filtersBytes = 262'144;
+        /// An entry's uncompressed size over its compressed size.
+        std::uint64_t compressionRatio = 100;
+    };
+
+    ArchivedSourcePackageLoader();
+    explicit ArchivedSourcePackageLoader(const Limits& limits);
 
     /// A regular, non-link file within the archive limit, read through
     /// `fileSystem`; throws SourcePackageError or the file system's read error.

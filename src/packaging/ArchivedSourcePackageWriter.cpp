@@ -22,19 +22,16 @@ std::string parentOf(const std::string& path) {
 
 }  // namespace
 
-ArchivedSourcePackageWriter::ArchivedSourcePackageWriter(std::int64_t maximumManifestBytes,
-                                                         std::int64_t maximumPayloadBytes,
-                                                         std::int64_t maximumArchiveBytes,
-                                                         std::int64_t maximumResourceBytes,
-                                                         Clock& clock, FileSystem& fileSystem)
-    : maximumManifestBytes_(maximumManifestBytes),
-      maximumPayloadBytes_(maximumPayloadBytes),
-      maximumArchiveBytes_(maximumArchiveBytes),
-      maximumResourceBytes_(maximumResourceBytes),
+ArchivedSourcePackageWriter::ArchivedSourcePackageWriter(const Limits& limits, Clock& clock,
+                                                         FileSystem& fileSystem)
+    : maximumManifestBytes_(limits.manifestBytes),
+      maximumPayloadBytes_(limits.payloadBytes),
+      maximumArchiveBytes_(limits.archiveBytes),
+      maximumResourceBytes_(limits.resourceBytes),
       clock_(&clock),
       fileSystem_(&fileSystem) {
-    assert(maximumManifestBytes >= 1 && maximumPayloadBytes >= 1 && maximumArchiveBytes >= 1 &&
-           maximumResourceBytes >= 1);
+    assert(limits.manifestBytes >= 1 && limits.payloadBytes >= 1 && limits.archiveBytes >= 1 &&
+           limits.resourceBytes >= 1);
 }
 
 std::string ArchivedSourcePackageWriter::encodedManifest(const SourceManifest& manifest) {

@@ -13,12 +13,19 @@ namespace karvel {
 /// payload, then "icon.png" and "filters.json" when present.
 class ArchivedSourcePackageWriter {
 public:
-    /// Every limit must be at least 1. `clock` dates the entries; `fileSystem`
-    /// carries out `write`. Both must outlive the writer.
-    ArchivedSourcePackageWriter(std::int64_t maximumManifestBytes, std::int64_t maximumPayloadBytes,
-                                std::int64_t maximumArchiveBytes, std::int64_t maximumResourceBytes,
-                                Clock& clock = systemClock(),
-                                FileSystem& fileSystem = systemFileSystem());
+    /// Every limit must be at least 1; the defaults are what this app accepts.
+    struct Limits {
+        std::int64_t manifestBytes = 262'144;
+        std::int64_t payloadBytes = 8'388'608;
+        std::int64_t archiveBytes = 10'485'760;
+        /// The icon and the filters, each.
+        std::int64_t resourceBytes = 262'144;
+    };
+
+    /// `clock` dates the entries; `fileSystem` carries out `write`. Both must
+    /// outlive the writer.
+    explicit ArchivedSourcePackageWriter(const Limits& limits, Clock& clock = systemClock(),
+                                         FileSystem& fileSystem = systemFileSystem());
 
     std::int64_t maximumManifestBytes() const noexcept { return maximumManifestBytes_; }
     std::int64_t maximumPayloadBytes() const noexcept { return maximumPayloadBytes_; }

@@ -4,6 +4,7 @@
 #include <map>
 #include <set>
 
+#include "contract/AppConfiguration.h"
 #include "contract/ManifestValidator.h"
 #include "contract/SourceDomainPolicy.h"
 #include "packaging/SourceIdentifierRule.h"
@@ -125,7 +126,9 @@ void RepositoryIndexValidator::validateSummary(const SourceRepositorySummary& su
     // passes, so only the key id and algorithm are tested.
     manifest.signingIdentity = {entry.signingKeyID, "Ed25519", "repository-summary"};
     // Only the manifest-version range is read by the structure rules.
-    const ManifestValidator validator({1, 1}, summary.apiVersion, summary.minAppVersion);
+    const ManifestValidator validator({.manifestVersions = app::manifestVersions,
+                                       .apiVersion = summary.apiVersion,
+                                       .appVersion = summary.minAppVersion});
     try {
         validator.validateStructure(manifest);
     } catch (const ManifestValidationError& error) {

@@ -195,7 +195,7 @@ std::optional<SourcePackage> SourcePackageInstaller::loadCurrentPackage(const st
 
 SourcePackage SourcePackageInstaller::loadVersion(const std::string& sourceID,
                                                   const SemanticVersion& version) {
-    UnpackedSourcePackageLoader loader(262144, 8388608, 262144, *fileSystem_);
+    UnpackedSourcePackageLoader loader(UnpackedSourcePackageLoader::Limits{}, *fileSystem_);
     return loader.load(joinPath(sourceDirectory(sourceID), version.description()));
 }
 

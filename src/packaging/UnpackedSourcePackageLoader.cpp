@@ -39,15 +39,12 @@ Bytes readWithin(FileSystem& fileSystem, const std::string& path, std::int64_t l
 
 }  // namespace
 
-UnpackedSourcePackageLoader::UnpackedSourcePackageLoader(std::int64_t maximumManifestBytes,
-                                                         std::int64_t maximumPayloadBytes,
-                                                         std::int64_t maximumResourceBytes,
-                                                         FileSystem& fileSystem)
-    : maximumManifestBytes_(maximumManifestBytes),
-      maximumPayloadBytes_(maximumPayloadBytes),
-      maximumResourceBytes_(maximumResourceBytes),
+UnpackedSourcePackageLoader::UnpackedSourcePackageLoader(const Limits& limits, FileSystem& fileSystem)
+    : maximumManifestBytes_(limits.manifestBytes),
+      maximumPayloadBytes_(limits.payloadBytes),
+      maximumResourceBytes_(limits.resourceBytes),
       fileSystem_(&fileSystem) {
-    assert(maximumManifestBytes >= 1 && maximumPayloadBytes >= 1 && maximumResourceBytes >= 1);
+    assert(limits.manifestBytes >= 1 && limits.payloadBytes >= 1 && limits.resourceBytes >= 1);
 }
 
 SourcePackage UnpackedSourcePackageLoader::load(const std::string& directory) const {

@@ -13,10 +13,16 @@ namespace karvel {
 /// files are not looked at. Checks form and sizes only.
 class UnpackedSourcePackageLoader {
 public:
-    /// Every limit must be at least 1. `fileSystem` must outlive the loader.
-    UnpackedSourcePackageLoader(std::int64_t maximumManifestBytes, std::int64_t maximumPayloadBytes,
-                                std::int64_t maximumResourceBytes,
-                                FileSystem& fileSystem = systemFileSystem());
+    /// Every limit must be at least 1; the defaults are what this app accepts.
+    struct Limits {
+        std::int64_t manifestBytes = 262'144;
+        std::int64_t payloadBytes = 8'388'608;
+        /// The icon and the filters, each.
+        std::int64_t resourceBytes = 262'144;
+    };
+
+    /// `fileSystem` must outlive the loader.
+    explicit UnpackedSourcePackageLoader(const Limits& limits, FileSystem& fileSystem = systemFileSystem());
 
     /// Throws SourcePackageError, or the read error of a payload or resource
     /// file that exists but cannot be read.

@@ -7,6 +7,7 @@
 #include "PackagingTestSupport.h"
 #include "composition/ExternalSourceAdmissionError.h"
 #include "composition/ExternalSourceFactory.h"
+#include "contract/AppConfiguration.h"
 #include "contract/SourceError.h"
 #include "declarative/DeclarativeDefinitionError.h"
 #include "declarative/DeclarativeMangaSource.h"
@@ -39,7 +40,7 @@ struct Admission {
 
     std::shared_ptr<MangaSource> admit(const SourcePackage& package, std::int64_t limit = 8'388'608) {
         const ExternalSourceFactory factory(
-            SourcePackageVerifier(ManifestValidator({1, 1}, {1, 1, 0}, {1, 0, 0}), keys), network, limit);
+            SourcePackageVerifier(appManifestValidator(), keys), network, limit);
         return factory.makeSource(package, std::make_shared<EmptyDeclarativeContextProvider>());
     }
 };

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "contract/AppConfiguration.h"
 #include "contract/ManifestFixture.h"
 #include "contract/ManifestValidator.h"
 
@@ -14,7 +15,14 @@ using testing::manifestFixture;
 using Change = std::function<void(JSONValue&)>;
 
 // The configuration of the manifest command.
-const ManifestValidator validator({1, 1}, SemanticVersion(1, 1, 0), SemanticVersion(1, 0, 0));
+const ManifestValidator validator = appManifestValidator();
+
+TEST(ManifestValidator, ThisBuildAcceptsManifestVersionOneForAPIOneOneAsAppOneZero) {
+    EXPECT_EQ(validator.supportedManifestVersions.lowest, 1);
+    EXPECT_EQ(validator.supportedManifestVersions.highest, 1);
+    EXPECT_EQ(validator.supportedAPIVersion, SemanticVersion(1, 1, 0));
+    EXPECT_EQ(validator.appVersion, SemanticVersion(1, 0, 0));
+}
 
 /// "valid", or the description of the error `validate` throws.
 std::string outcome(const Change& change, bool structureOnly = false) {

@@ -25,7 +25,7 @@ inline DeclarativeSourceDefinition baseDefinition(std::int64_t version) {
 
 /// "valid", or the description of the error the validator throws.
 inline std::string verdict(const DeclarativeSourceDefinition& definition,
-                           const DeclarativeDefinitionValidator& validator = {4, 16}) {
+                           const DeclarativeDefinitionValidator& validator = DeclarativeDefinitionValidator()) {
     try {
         validator.validate(definition);
     } catch (const DeclarativeDefinitionError& error) {

@@ -13,7 +13,11 @@ using namespace karvel::testing;
 using Kind = DeclarativeDefinitionError::Kind;
 
 TEST(DeclarativeDefinitionValidator, KeepsItsLimits) {
-    const DeclarativeDefinitionValidator validator(4, 16);
+    const DeclarativeDefinitionValidator named({.maximumRequestsPerOperation = 2, .maximumOutputsPerStep = 3});
+    EXPECT_EQ(named.maximumRequestsPerOperation(), 2);
+    EXPECT_EQ(named.maximumOutputsPerStep(), 3);
+    // This build's: 4 requests per operation, 16 outputs per step.
+    const DeclarativeDefinitionValidator validator;
     EXPECT_EQ(validator.maximumRequestsPerOperation(), 4);
     EXPECT_EQ(validator.maximumOutputsPerStep(), 16);
 }
@@ -95,8 +99,10 @@ TEST(DeclarativeDefinitionValidator, BoundsTheRequestsOfEachOperation) {
     });
 
     // With no request allowed, even an operation without steps is too much.
-    EXPECT_EQ(verdict(baseDefinition(1), {0, 16}), "tooManyRequests(operation: \"search\", maximum: 0)");
-    EXPECT_EQ(verdict(baseDefinition(6), {1, 16}), "valid");
+    const DeclarativeDefinitionValidator none({.maximumRequestsPerOperation = 0});
+    EXPECT_EQ(verdict(baseDefinition(1), none), "tooManyRequests(operation: \"search\", maximum: 0)");
+    const DeclarativeDefinitionValidator one({.maximumRequestsPerOperation = 1});
+    EXPECT_EQ(verdict(baseDefinition(6), one), "valid");
 }
 
 TEST(DeclarativeDefinitionValidator, ChecksStepIdentifiersAndOutputs) {

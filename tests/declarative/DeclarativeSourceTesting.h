@@ -10,6 +10,7 @@
 
 #include "contract/SourceError.h"
 #include "declarative/DeclarativeMangaSource.h"
+#include "platform/JSONDecoding.h"
 #include "platform/JSONReader.h"
 #include "platform/JSONValue.h"
 #include "platform/JSONWriter.h"
@@ -159,7 +160,7 @@ struct SourceUnderTest {
 
     explicit SourceUnderTest(const JSONValue& definition, SourceManifest manifest = testManifest()) {
         source = std::make_unique<DeclarativeMangaSource>(std::move(manifest), decodeDefinition(definition), network,
-                                                          AppOwnedDocumentParser(DocumentParserLimits{8388608, 64, 100000}),
+                                                          AppOwnedDocumentParser(DocumentParserLimits{}),
                                                           provider);
     }
     DeclarativeMangaSource* operator->() const { return source.get(); }

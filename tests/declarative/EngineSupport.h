@@ -10,7 +10,7 @@
 namespace karvel::testing {
 
 inline StructuredDocument parseDocument(std::string_view body, DocumentFormat format) {
-    AppOwnedDocumentParser parser(DocumentParserLimits{8388608, 64, 100000});
+    AppOwnedDocumentParser parser(DocumentParserLimits{});
     return parser.parse(body, format, URL::parse("https://example.com/"));
 }
 

@@ -9,6 +9,7 @@
 #include "declarative/DeclarativeExecutionContext.h"
 #include "declarative/DeclarativeMangaSource.h"
 #include "mihon-migration/MihonParsedHTTPSourceConverter.h"
+#include "platform/JSONDecoding.h"
 #include "platform/JSONReader.h"
 #include "support/TestSupport.h"
 
@@ -82,7 +83,7 @@ SourceManifest demoManifest() {
 
 DeclarativeMangaSource demoSource(DeclarativeSourceDefinition definition, std::shared_ptr<DemoSite> site) {
     return DeclarativeMangaSource(demoManifest(), std::move(definition), std::move(site),
-                                  AppOwnedDocumentParser(DocumentParserLimits{8'388'608, 64, 100'000}),
+                                  AppOwnedDocumentParser(DocumentParserLimits{}),
                                   std::make_shared<EmptyDeclarativeContextProvider>());
 }
 

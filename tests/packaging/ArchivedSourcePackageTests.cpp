@@ -30,12 +30,12 @@ using testing::RawZipEntry;
 using testing::storedEntry;
 
 ArchivedSourcePackageLoader frontEndLoader() {
-    return ArchivedSourcePackageLoader(10485760, 262144, 8388608, 262144, 262144, 100);
+    return ArchivedSourcePackageLoader();
 }
 
 ArchivedSourcePackageWriter frontEndWriter(FileSystem& fileSystem = systemFileSystem()) {
     static FixedClock clock(Date{1715000000});
-    return ArchivedSourcePackageWriter(262144, 8388608, 10485760, 262144, clock, fileSystem);
+    return ArchivedSourcePackageWriter(ArchivedSourcePackageWriter::Limits{}, clock, fileSystem);
 }
 
 std::string manifestJSON(SourceImplementation implementation = SourceImplementation::declarative) {
@@ -158,7 +158,7 @@ TEST(ArchivedSourcePackageLoader, LoadsWhatItFinds) {
 }
 
 TEST(ArchivedSourcePackageLoader, ArchiveLimitAndGarbage) {
-    ArchivedSourcePackageLoader small(100, 262144, 8388608, 262144, 262144, 100);
+    ArchivedSourcePackageLoader small({.archiveBytes = 100});
     EXPECT_EQ(loadError(std::string(101, 'z'), small), SourcePackageError::archiveTooLarge(101, 100));
     EXPECT_EQ(loadError("not a zip"), SourcePackageError::archiveInvalid());
     EXPECT_EQ(loadError(""), SourcePackageError::archiveInvalid());
@@ -234,7 +234,7 @@ TEST(ArchivedSourcePackageWriter, WriteThenLoadGivesAnEqualPackage) {
 }
 
 TEST(ArchivedSourcePackageWriter, RefusesOversizeParts) {
-    ArchivedSourcePackageWriter writer(262144, 10, 10485760, 4);
+    ArchivedSourcePackageWriter writer({.payloadBytes = 10, .resourceBytes = 4});
     SourcePackage package = signedPackage(std::nullopt, std::nullopt);
     using E = SourcePackageAuthoringError;
     struct Case {
@@ -256,10 +256,10 @@ TEST(ArchivedSourcePackageWriter, RefusesOversizeParts) {
     }
     std::int64_t manifestSize =
         static_cast<std::int64_t>(ArchivedSourcePackageWriter::encodedManifest(package.manifest).size());
-    ArchivedSourcePackageWriter tinyManifest(manifestSize - 1, 100, 10485760, 100);
+    ArchivedSourcePackageWriter tinyManifest({.manifestBytes = manifestSize - 1, .payloadBytes = 100, .resourceBytes = 100});
     EXPECT_EQ(writeError([&] { tinyManifest.archiveData(package); }),
               E::manifestTooLarge(manifestSize, manifestSize - 1));
-    ArchivedSourcePackageWriter tinyArchive(262144, 100, 100, 100);
+    ArchivedSourcePackageWriter tinyArchive({.payloadBytes = 100, .archiveBytes = 100, .resourceBytes = 100});
     auto archiveError = writeError([&] { tinyArchive.archiveData(package); });
     ASSERT_TRUE(archiveError);
     EXPECT_EQ(archiveError->kind(), E::Kind::archiveTooLarge);

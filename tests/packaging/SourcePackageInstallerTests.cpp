@@ -7,6 +7,7 @@
 #include <new>
 
 #include "PackagingTestSupport.h"
+#include "contract/AppConfiguration.h"
 #include "packaging/InMemoryTrustedSigningKeyStore.h"
 #include "packaging/SourceInstallationError.h"
 #include "packaging/SourcePackageError.h"
@@ -68,7 +69,7 @@ protected:
         {"pub-2", SourcePackageSigner().publicKey(otherSeed)}}};
     ScriptedFileSystem fileSystem;
     SourcePackageInstaller installer{
-        root, SourcePackageVerifier(ManifestValidator({1, 1}, {1, 1, 0}, {1, 0, 0}), store), fileSystem};
+        root, SourcePackageVerifier(appManifestValidator(), store), fileSystem};
 
     static SourcePackage package(SemanticVersion version, std::string keyID = "pub-1",
                                  const Bytes& seed = testing::rfcSeed(), bool withResources = false) {
@@ -182,7 +183,7 @@ TEST(SourcePackageInstaller, NothingLiesBelowARegularFile) {
     std::string root = temporary.write("root", "a file");
     InMemoryTrustedSigningKeyStore store;
     SourcePackageInstaller installer(
-        root, SourcePackageVerifier(ManifestValidator({1, 1}, {1, 1, 0}, {1, 0, 0}), store));
+        root, SourcePackageVerifier(appManifestValidator(), store));
     EXPECT_EQ(installer.currentPackage("dev.example.src"), std::nullopt);
     EXPECT_NO_THROW(installer.uninstall("dev.example.src"));
     EXPECT_EQ(testing::readFile(root), "a file");

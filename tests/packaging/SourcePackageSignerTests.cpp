@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "PackagingTestSupport.h"
+#include "contract/AppConfiguration.h"
 #include "packaging/InMemoryTrustedSigningKeyStore.h"
 #include "packaging/SourcePackageAuthoringError.h"
 #include "packaging/SourcePackageSigner.h"
@@ -100,7 +101,7 @@ TEST(SourcePackageSigner, SignedPackageVerifiesUnderItsOwnKey) {
     SourcePackageSigner signer;
     SourcePackage package = signer.sign(goldenManifest(), "{}", Bytes("icon"), std::nullopt, rfcSeed());
     InMemoryTrustedSigningKeyStore store({{"pub-1", signer.publicKey(rfcSeed())}});
-    SourcePackageVerifier verifier(ManifestValidator({1, 1}, {1, 1, 0}, {1, 0, 0}), store);
+    SourcePackageVerifier verifier(appManifestValidator(), store);
     EXPECT_NO_THROW(verifier.verify(package));
 }
 

@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "PackagingTestSupport.h"
+#include "contract/AppConfiguration.h"
 #include "packaging/SourcePackageError.h"
 #include "packaging/SourcePackageSigner.h"
 #include "packaging/SourcePackageVerifier.h"
@@ -42,7 +43,7 @@ SourcePackage signedPackage() {
 }
 
 std::optional<SourcePackageError> verifyError(const SourcePackage& package, ScriptedKeyStore& store) {
-    SourcePackageVerifier verifier(ManifestValidator({1, 1}, {1, 1, 0}, {1, 0, 0}), store);
+    SourcePackageVerifier verifier(appManifestValidator(), store);
     try {
         verifier.verify(package);
     } catch (const SourcePackageError& error) {

@@ -15,7 +15,7 @@ namespace karvel {
 namespace {
 
 UnpackedSourcePackageLoader installerLoader() {
-    return UnpackedSourcePackageLoader(262144, 8388608, 262144);
+    return UnpackedSourcePackageLoader(UnpackedSourcePackageLoader::Limits{});
 }
 
 std::string manifestJSON() {
@@ -123,7 +123,9 @@ TEST(UnpackedSourcePackageLoader, ADirectoryNamedIconIsNoIcon) {
     ASSERT_EQ(::mkdir(directory.file("icon.png").c_str(), 0700), 0);
     EXPECT_EQ(installerLoader().load(directory.path()).icon, std::nullopt);
 
-    UnpackedSourcePackageLoader tight(manifestJSON().size() - 1, 10, 10);
+    UnpackedSourcePackageLoader tight({.manifestBytes = static_cast<std::int64_t>(manifestJSON().size()) - 1,
+                                       .payloadBytes = 10,
+                                       .resourceBytes = 10});
     EXPECT_THROW(tight.load(directory.path()), SourcePackageError);
 }
 

@@ -8,7 +8,7 @@
 namespace karvel {
 namespace {
 
-const DocumentParserLimits standardLimits{8388608, 64, 100000};
+const DocumentParserLimits standardLimits{};
 
 /// The description of the error parsing fails with, or "parsed".
 std::string outcome(std::string_view body, DocumentFormat format, DocumentParserLimits limits = standardLimits) {
@@ -130,9 +130,10 @@ TEST(DocumentParserTests, FormatAndLimitsAreValues) {
     EXPECT_EQ(documentFormatFromRaw("json"), DocumentFormat::json);
     EXPECT_EQ(documentFormatFromRaw("JSON"), std::nullopt);
     EXPECT_EQ(rawValue(DocumentFormat::json), "json");
-    const AppOwnedDocumentParser parser(DocumentParserLimits{1, 2, 3});
-    EXPECT_EQ(parser.limits(), (DocumentParserLimits{1, 2, 3}));
-    EXPECT_NE(parser.limits(), (DocumentParserLimits{1, 2, 4}));
+    const DocumentParserLimits limits{.maximumDocumentBytes = 1, .maximumJSONDepth = 2, .maximumJSONNodes = 3};
+    const AppOwnedDocumentParser parser(limits);
+    EXPECT_EQ(parser.limits(), limits);
+    EXPECT_NE(parser.limits(), (DocumentParserLimits{.maximumDocumentBytes = 1, .maximumJSONDepth = 2, .maximumJSONNodes = 4}));
 }
 
 }  // namespace

@@ -11,7 +11,7 @@ namespace karvel {
 namespace {
 
 StructuredDocument parseHTML(std::string_view body, std::optional<URL> base = std::nullopt) {
-    return AppOwnedDocumentParser(DocumentParserLimits{8388608, 64, 100000}).parse(body, DocumentFormat::html, base);
+    return AppOwnedDocumentParser(DocumentParserLimits{}).parse(body, DocumentFormat::html, base);
 }
 
 const StructuredValue null = std::monostate{};

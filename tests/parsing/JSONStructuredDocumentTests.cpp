@@ -9,7 +9,7 @@ namespace karvel {
 namespace {
 
 StructuredDocument parseJSON(std::string_view body) {
-    return AppOwnedDocumentParser(DocumentParserLimits{8388608, 64, 100000}).parse(body, DocumentFormat::json);
+    return AppOwnedDocumentParser(DocumentParserLimits{}).parse(body, DocumentFormat::json);
 }
 
 using Strings = std::vector<std::string>;

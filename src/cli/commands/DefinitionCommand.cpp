@@ -11,7 +11,7 @@ namespace karvel::cli {
 // definition <source.json>: decodes and validates a declarative definition.
 void runDefinitionCommand(const std::vector<std::string>& arguments, CommandContext& context) {
     const auto definition = loadDefinition(context.fileSystem, arguments.at(1));
-    const DeclarativeDefinitionValidator validator(4, 16);
+    const DeclarativeDefinitionValidator validator;
     validator.validate(definition);
     context.output.printLine("valid declarative definition: schema " + std::to_string(definition.schemaVersion));
 }

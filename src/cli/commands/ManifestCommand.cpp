@@ -4,6 +4,7 @@
 #include "cli/CLIFiles.h"
 #include "cli/Commands.h"
 #include "cli/Output.h"
+#include "contract/AppConfiguration.h"
 #include "contract/ManifestValidator.h"
 #include "contract/SourceManifest.h"
 
@@ -13,7 +14,7 @@ namespace karvel::cli {
 void runManifestCommand(const std::vector<std::string>& arguments, CommandContext& context) {
     // Read as a regular file within a limit, so a device or a huge file fails at once.
     const auto manifest = decodeJSONFile<SourceManifest>(context.fileSystem, arguments.at(1), manifestFileLimit);
-    const ManifestValidator validator({1, 1}, SemanticVersion(1, 1, 0), SemanticVersion(1, 0, 0));
+    const ManifestValidator validator = appManifestValidator();
     validator.validate(manifest);
     context.output.printLine("valid manifest: " + manifest.id + " " + manifest.version.description());
 }

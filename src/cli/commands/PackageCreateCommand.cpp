@@ -27,7 +27,7 @@ void runPackageCreateCommand(const std::vector<std::string>& arguments, CommandC
     const Bytes publicKey = signer.publicKey(privateKey);
     checkPackageAdmission(package, publicKey);
 
-    const ArchivedSourcePackageWriter writer(262'144, 8'388'608, 10'485'760, 262'144, context.clock,
+    const ArchivedSourcePackageWriter writer(ArchivedSourcePackageWriter::Limits{}, context.clock,
                                              context.fileSystem);
     writer.write(package, arguments.at(4));
 

@@ -51,7 +51,7 @@ public:
         const auto signedPackage = SourcePackageSigner().sign(manifest, R"({"schemaVersion":1})", std::nullopt,
                                                               std::nullopt, publisherSeed());
         return directory.write(
-            name, ArchivedSourcePackageWriter(262'144, 8'388'608, 10'485'760, 262'144).archiveData(signedPackage));
+            name, ArchivedSourcePackageWriter(ArchivedSourcePackageWriter::Limits{}).archiveData(signedPackage));
     }
 
     testing::ProcessResult run(const std::vector<std::string>& arguments) const {
