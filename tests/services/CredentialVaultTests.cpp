@@ -61,7 +61,8 @@ TEST(CredentialVaults, KeepSecretsBehindHandlesPerSource) {
         // A handle that went through its JSON form finds the same secret.
         const auto json = writeJSON(first.toJSON(), {.sortedKeys = true});
         EXPECT_EQ(json, "{\"rawValue\":\"" + first.rawValue + "\"}");
-        const auto decoded = CredentialHandle::fromJSON(JSONField(readJSON(json)));
+        const auto value = readJSON(json);
+        const auto decoded = CredentialHandle::fromJSON(JSONField(value));
         EXPECT_EQ(decoded, first);
         EXPECT_EQ(vault->secret(decoded, "src.a"), Bytes("pw")) << v.name;
 

@@ -9,6 +9,7 @@
 #include "packaging/PackagingTestSupport.h"
 #include "packaging/SourcePackageSigner.h"
 #include "platform/Files.h"
+#include "platform/JSONDecoding.h"
 #include "support/TestSupport.h"
 
 namespace karvel {
