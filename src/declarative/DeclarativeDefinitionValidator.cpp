@@ -126,13 +126,13 @@ void validateEndpoints(const DeclarativeSourceDefinition& definition) {
     if (definition.updates) validateEndpoint(definition.updates->endpoint, v);
     validateEndpoint(definition.pages.endpoint, v);
 
-    const auto step = [v](const RequestStepDefinition& step) { validateEndpoint(step.endpoint, v); };
-    forEachStep(definition.search, step);
-    if (definition.latest) forEachStep(*definition.latest, step);
-    if (definition.updates) forEachStep(*definition.updates, step);
-    forEachStep(definition.manga, step);
-    forEachStep(definition.chapters, step);
-    forEachStep(definition.pages, step);
+    const auto validateStep = [v](const RequestStepDefinition& step) { validateEndpoint(step.endpoint, v); };
+    forEachStep(definition.search, validateStep);
+    if (definition.latest) forEachStep(*definition.latest, validateStep);
+    if (definition.updates) forEachStep(*definition.updates, validateStep);
+    forEachStep(definition.manga, validateStep);
+    forEachStep(definition.chapters, validateStep);
+    forEachStep(definition.pages, validateStep);
 }
 
 }  // namespace

@@ -66,7 +66,9 @@ TEST(ChapterRecordMapping, ExternalLinksMustBePlainHTTPS) {
         EXPECT_EQ(!chapter.has_value(), c.dropped) << c.link.substr(0, 40);
         if (!chapter) continue;
         EXPECT_EQ(chapter->externalURL.has_value(), c.url.has_value()) << c.link.substr(0, 40);
-        if (chapter->externalURL) EXPECT_EQ(chapter->externalURL->text(), *c.url);
+        if (chapter->externalURL) {
+            EXPECT_EQ(chapter->externalURL->text(), *c.url);
+        }
         EXPECT_EQ(chapter->isReadable(), !c.url.has_value());
     }
 }

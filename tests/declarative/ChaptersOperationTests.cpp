@@ -101,7 +101,9 @@ TEST(ChaptersOperation, Paging) {
         EXPECT_EQ(errorOf([&] { chapters = source->chapters("m"); }), c.failure) << c.name;
         EXPECT_EQ(source.network->requests.size(), c.requests) << c.name;
         EXPECT_EQ(chapters.size(), c.chapters) << c.name;
-        if (!c.expectedKeys.empty()) EXPECT_EQ(source.network->keys(), c.expectedKeys) << c.name;
+        if (!c.expectedKeys.empty()) {
+            EXPECT_EQ(source.network->keys(), c.expectedKeys) << c.name;
+        }
     }
 }
 

@@ -87,7 +87,7 @@ TEST(MihonSourceAnalyzer, Variants) {
         std::string name;
         Candidate candidate;
         Classification classification;
-        std::vector<Reason> present;
+        std::vector<Reason> present = {};
         std::vector<Reason> absent = {};
         Strings capabilities = {"network"};
     };
