@@ -25,6 +25,10 @@ public:
     PolicyGate(NetworkPolicy policy, std::shared_ptr<SourceRateLimiter> rateLimiter, std::string userAgent,
                const Clock& clock = systemClock());
 
+    const NetworkPolicy& policy() const noexcept { return policy_; }
+    const std::shared_ptr<SourceRateLimiter>& rateLimiter() const noexcept { return rateLimiter_; }
+    const std::string& userAgent() const noexcept { return userAgent_; }
+
     /// Checks the request and turns it into one ready to send, or throws the
     /// `SourceError::policyViolation` of the first rule it breaks. `server` is the
     /// source's configured self-hosted server, if any. A request that gets past

@@ -64,17 +64,41 @@ Clock& systemClock() {
     return clock;
 }
 
-std::string formatISO8601(Date date) {
+namespace {
+
+/// The UTC calendar fields of a date, its fraction of a second dropped.
+struct CivilTime {
+    long long year;
+    unsigned month, day;
+    long long hour, minute, second;
+};
+
+CivilTime civilTime(Date date) {
     auto seconds = static_cast<std::int64_t>(std::floor(date.secondsSince1970));
     std::int64_t days = seconds >= 0 ? seconds / 86400 : -((-seconds + 86399) / 86400);
     std::int64_t rest = seconds - days * 86400;
     std::int64_t y;
     unsigned m, d;
     civilFromDays(days, y, m, d);
+    return {static_cast<long long>(y), m, d, static_cast<long long>(rest / 3600),
+            static_cast<long long>(rest / 60 % 60), static_cast<long long>(rest % 60)};
+}
+
+}  // namespace
+
+std::string formatISO8601(Date date) {
+    const CivilTime t = civilTime(date);
     char buffer[64];
-    std::snprintf(buffer, sizeof buffer, "%04lld-%02u-%02uT%02lld:%02lld:%02lldZ",
-                  static_cast<long long>(y), m, d, static_cast<long long>(rest / 3600),
-                  static_cast<long long>(rest / 60 % 60), static_cast<long long>(rest % 60));
+    std::snprintf(buffer, sizeof buffer, "%04lld-%02u-%02uT%02lld:%02lld:%02lldZ", t.year, t.month, t.day, t.hour,
+                  t.minute, t.second);
+    return buffer;
+}
+
+std::string formatPlainDate(Date date) {
+    const CivilTime t = civilTime(date);
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, "%04lld-%02u-%02u %02lld:%02lld:%02lld +0000", t.year, t.month, t.day,
+                  t.hour, t.minute, t.second);
     return buffer;
 }
 

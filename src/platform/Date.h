@@ -37,6 +37,9 @@ private:
 
 /// ISO 8601 internet date-time in UTC, whole seconds truncated: 2024-05-06T07:08:09Z.
 std::string formatISO8601(Date date);
+/// The plain form of result lines, in UTC, whole seconds truncated:
+/// 2024-05-06 07:08:09 +0000.
+std::string formatPlainDate(Date date);
 /// Reads "YYYY-MM-DDTHH:MM:SS" followed by "Z" or "±hh:mm"; no fraction.
 std::optional<Date> parseISO8601(std::string_view text);
 

@@ -5,7 +5,6 @@
 #include "cli/Commands.h"
 #include "cli/Output.h"
 #include "contract/AppConfiguration.h"
-#include "contract/ManifestValidator.h"
 #include "contract/SourceManifest.h"
 
 namespace karvel::cli {
@@ -14,8 +13,7 @@ namespace karvel::cli {
 void runManifestCommand(const std::vector<std::string>& arguments, CommandContext& context) {
     // Read as a regular file within a limit, so a device or a huge file fails at once.
     const auto manifest = decodeJSONFile<SourceManifest>(context.fileSystem, arguments.at(1), manifestFileLimit);
-    const ManifestValidator validator = appManifestValidator();
-    validator.validate(manifest);
+    appManifestValidator().validate(manifest);
     context.output.printLine("valid manifest: " + manifest.id + " " + manifest.version.description());
 }
 

@@ -1,0 +1,34 @@
+#include "cli/LiveCheckSetup.h"
+
+#include <utility>
+
+#include "contract/AppConfiguration.h"
+#include "cli/CLIError.h"
+#include "cli/CLIFiles.h"
+#include "cli/DefinitionLoading.h"
+#include "contract/SourceManifest.h"
+#include "platform/Text.h"
+
+namespace karvel::cli {
+
+std::string healthQuery(std::string_view operand) {
+    const std::string_view trimmed = text::trimView(operand);
+    if (trimmed.empty() || trimmed.size() > maximumHealthQueryBytes) throw CLIError::invalidQuery();
+    return std::string(trimmed);
+}
+
+DefinitionRun prepareDefinitionRun(const std::vector<std::string>& arguments, DefinitionRunKind kind,
+                                   FileSystem& fileSystem, std::shared_ptr<HTTPTransport> transport,
+                                   const Clock& clock) {
+    const bool healthRun = kind == DefinitionRunKind::healthRun;
+    auto manifest = decodeJSONFile<SourceManifest>(fileSystem, arguments.at(1), manifestFileLimit);
+    if (healthRun) appManifestValidator().validate(manifest);
+    auto definition = loadDefinition(fileSystem, arguments.at(2));
+    std::string query = healthRun ? healthQuery(arguments.at(3)) : std::string();
+    return DefinitionRun{
+        makeLiveSourceStack(std::move(manifest), std::move(definition), std::move(transport), clock,
+                            healthRun ? LiveStackImages::healthRun : LiveStackImages::none),
+        std::move(query)};
+}
+
+}  // namespace karvel::cli
