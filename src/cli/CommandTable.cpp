@@ -28,7 +28,7 @@ constexpr std::array<CommandRow, 35> rows = {{
     {"mihon-mangathemesia-corpus", Count::between(2, 3), nullptr},
     {"mihon-mangathemesia-drafts", Count::between(2, 3), nullptr},
     {"mihon-mangathemesia-live-health", Count::exactly(4), nullptr},
-    {"definition-live-health", Count::exactly(4), nullptr},
+    {"definition-live-health", Count::exactly(4), runDefinitionLiveHealthCommand},
     {"definition-audit", Count::exactly(3), nullptr},
     {"definition-report", Count::exactly(3), nullptr},
     {"definition-trace", Count::exactly(4), nullptr},

@@ -18,15 +18,15 @@ std::string healthQuery(std::string_view operand) {
 }
 
 DefinitionRun prepareDefinitionRun(const std::vector<std::string>& arguments, DefinitionRunKind kind,
-                                   FileSystem& fileSystem, std::shared_ptr<HTTPTransport> transport,
-                                   const Clock& clock) {
+                                   CommandContext& context) {
     const bool healthRun = kind == DefinitionRunKind::healthRun;
-    auto manifest = decodeJSONFile<SourceManifest>(fileSystem, arguments.at(1), manifestFileLimit);
+    auto manifest = decodeJSONFile<SourceManifest>(context.fileSystem, arguments.at(1), manifestFileLimit);
     if (healthRun) appManifestValidator().validate(manifest);
-    auto definition = loadDefinition(fileSystem, arguments.at(2));
+    auto definition = loadDefinition(context.fileSystem, arguments.at(2));
     std::string query = healthRun ? healthQuery(arguments.at(3)) : std::string();
     return DefinitionRun{
-        makeLiveSourceStack(std::move(manifest), std::move(definition), std::move(transport), clock,
+        makeLiveSourceStack(std::move(manifest), std::move(definition),
+                            context.makeTransport(URLSessionConfiguration::ephemeral()), context.clock,
                             healthRun ? LiveStackImages::healthRun : LiveStackImages::none),
         std::move(query)};
 }

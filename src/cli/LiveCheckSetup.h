@@ -5,10 +5,8 @@
 #include <string_view>
 #include <vector>
 
+#include "cli/CommandContext.h"
 #include "cli/LiveSourceStack.h"
-#include "networking/HTTPTransport.h"
-#include "platform/Date.h"
-#include "platform/FileSystem.h"
 
 namespace karvel::cli {
 
@@ -38,11 +36,11 @@ struct DefinitionRun {
 /// The steps every definition command takes before any request, in this order,
 /// the first failure ending the command: decode the manifest (operand 1); for a
 /// health run validate it; decode the definition (operand 2); for a health run
-/// check the query (operand 3); build the stack over `transport`, which
-/// validates the definition. Both files are read as regular, non-link files
-/// within their limits, so a device or a FIFO fails at once.
+/// check the query (operand 3); build the stack, over a new ephemeral transport
+/// from the context, which validates the definition. Both files are read through
+/// the context's file system as regular, non-link files within their limits, so
+/// a device or a FIFO fails at once. The context must outlive the run.
 DefinitionRun prepareDefinitionRun(const std::vector<std::string>& arguments, DefinitionRunKind kind,
-                                   FileSystem& fileSystem, std::shared_ptr<HTTPTransport> transport,
-                                   const Clock& clock);
+                                   CommandContext& context);
 
 }  // namespace karvel::cli

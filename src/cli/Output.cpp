@@ -58,6 +58,15 @@ void Output::flush() {
     if (failure_) std::rethrow_exception(failure_);
 }
 
+void Output::printErrorLine(std::string_view line) {
+    flush();
+    std::string text;
+    text.reserve(line.size() + 1);
+    text::appendReplacingInvalidUTF8(text, line);
+    text += '\n';
+    err_->write(text);
+}
+
 void Output::writeErrorLine(std::string_view description) noexcept {
     try {
         flush();

@@ -80,6 +80,12 @@ public:
     /// reported instead of passing for success.
     void finish() { flush(); }
 
+    /// Writes `line` and a newline to standard error as one piece, after handing
+    /// standard output everything printed so far (printed lines stay ahead of
+    /// it): a result line that belongs on standard error. Throws the FileError of
+    /// a failed write, of either stream.
+    void printErrorLine(std::string_view line);
+
     /// Writes "error: <description>\n" to standard error as one piece, after
     /// whatever standard output can still take (printed lines stay ahead of it).
     /// Never throws: there is nowhere left to report its own failure.

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/CommandHarness.h"
 #include "cli/CLIError.h"
 #include "cli/LiveCheckSetup.h"
 #include "cli/LiveSourceStack.h"
@@ -22,7 +23,7 @@ namespace site = testing::providertest;
 using testing::FakeHTTPTransport;
 using testing::TemporaryDirectory;
 
-const FixedClock clock{Date{1'714'564'800}};
+FixedClock clock{Date{1'714'564'800}};
 
 std::string repeated(std::string_view unit, std::size_t times) {
     std::string out;
@@ -61,7 +62,14 @@ TEST(HealthQuery, TrimsWhiteSpaceAndLineBreaks) {
 
 DefinitionRun prepare(const std::vector<std::string>& arguments, DefinitionRunKind kind,
                       std::shared_ptr<FakeHTTPTransport> transport = std::make_shared<FakeHTTPTransport>()) {
-    return prepareDefinitionRun(arguments, kind, systemFileSystem(), std::move(transport), clock);
+    StringStream out, err;
+    Output output(out, err);
+    testing::CountingRandom random;
+    CommandContext context{output, clock, random, systemFileSystem(),
+                           [transport](const URLSessionConfiguration&) -> std::shared_ptr<HTTPTransport> {
+                               return transport;
+                           }};
+    return prepareDefinitionRun(arguments, kind, context);
 }
 
 TEST(LiveSourceStack, HoldsTheLivePolicyAndANewRateLimiter) {

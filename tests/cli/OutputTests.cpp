@@ -86,6 +86,24 @@ TEST(Output, HoldsStandardOutputUntilFlushedAndPutsTheErrorLineLast) {
     EXPECT_EQ(err.text(), "error: it broke\n");
 }
 
+TEST(Output, PutsAResultLineOnStandardErrorAfterThePrintedLines) {
+    StringStream out, err;
+    Output output(out, err);
+    output.printLine("report");
+    output.printErrorLine("latest: FAILED contentUnavailable");
+    EXPECT_EQ(out.text(), "report\n");
+    EXPECT_EQ(err.text(), "latest: FAILED contentUnavailable\n");
+
+    // Standard output that lost a write is reported instead of the line.
+    testing::FullDeviceStream full;
+    StringStream fullErr;
+    Output lost(full, fullErr);
+    lost.printLine("report");
+    EXPECT_EQ(testing::failureOf([&] { lost.printErrorLine("latest: FAILED x"); }),
+              "standard output: No space left on device");
+    EXPECT_EQ(fullErr.text(), "");
+}
+
 TEST(Output, ReportsTheFirstLostWriteOnEveryFlush) {
     testing::FullDeviceStream full;
     StringStream err;
