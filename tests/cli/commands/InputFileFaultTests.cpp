@@ -150,6 +150,14 @@ std::vector<InputFile> inputFiles() {
         {"package_create_payload",
          {"package-create", fixturePath("packaging/dev-manifest.json"), "{}", "key", "out.mangasource"},
          8'388'608, "{}", false, false},
+        // The live health check reads both before anything goes out; a valid pair
+        // at the limit goes on to the network, which these runs do not have.
+        {"definition_live_health_manifest",
+         {"definition-live-health", "{}", fixturePath("live/definition.json"), "q"}, 262'144,
+         readFile(fixturePath("live/manifest.json")), true, false},
+        {"definition_live_health_definition",
+         {"definition-live-health", fixturePath("live/manifest.json"), "{}", "q"}, 8'388'608,
+         readFile(fixturePath("live/definition.json")), true, false},
     };
 }
 
