@@ -39,6 +39,7 @@ JSONValue itemJSON(const Item& item) {
 std::string manifestPath() { return fixturePath("live/manifest.json"); }
 std::string definitionPath() { return fixturePath("live/definition.json"); }
 std::string browseDefinitionPath() { return fixturePath("live/definition-browse.json"); }
+std::string feedsDefinitionPath() { return fixturePath("live/definition-feeds.json"); }
 
 std::string url(std::string_view path) { return "https://provider.test" + std::string(path); }
 
@@ -47,6 +48,7 @@ std::string searchURL(std::string_view query, int page) {
 }
 
 std::string latestURL(int page) { return url("/latest?page=" + std::to_string(page)); }
+std::string updatesURL(int page) { return url("/updates?page=" + std::to_string(page)); }
 
 std::string listBody(const std::vector<Item>& items, bool next) {
     JSONValue list = JSONValue::emptyArray();

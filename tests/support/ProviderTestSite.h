@@ -22,12 +22,17 @@ std::string manifestPath();
 std::string definitionPath();
 /// The same without the latest feed.
 std::string browseDefinitionPath();
+/// Search, details (with cover and status), chapters and pages, an updates feed
+/// (latest chapter title "chapter", number "number", ISO 8601 "date") and the
+/// collections a, b and c, each a search for its own id.
+std::string feedsDefinitionPath();
 
 /// The address of a route, e.g. url("/manga/m1") → "https://provider.test/manga/m1".
 std::string url(std::string_view path);
 /// The search request for `query` (as the gate encodes it) and `page`.
 std::string searchURL(std::string_view query, int page = 1);
 std::string latestURL(int page = 1);
+std::string updatesURL(int page);
 
 struct Item {
     std::string id;
