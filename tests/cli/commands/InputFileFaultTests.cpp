@@ -158,6 +158,13 @@ std::vector<InputFile> inputFiles() {
         {"definition_live_health_definition",
          {"definition-live-health", fixturePath("live/manifest.json"), "{}", "q"}, 8'388'608,
          readFile(fixturePath("live/definition.json")), true, false},
+        // The other definition commands share that read.
+        {"definition_collections_manifest",
+         {"definition-collections", "{}", fixturePath("live/definition.json")}, 262'144,
+         readFile(fixturePath("live/manifest.json")), true, false},
+        {"definition_collections_definition",
+         {"definition-collections", fixturePath("live/manifest.json"), "{}"}, 8'388'608,
+         readFile(fixturePath("live/definition.json")), true, false},
     };
 }
 
