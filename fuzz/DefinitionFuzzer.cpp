@@ -12,7 +12,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         auto definition = decodeJSON(fuzz::bytes(data, size), [](const JSONField& root) {
             return DeclarativeSourceDefinition::fromJSON(root);
         });
-        DeclarativeDefinitionValidator(4, 16).validate(definition);
+        DeclarativeDefinitionValidator().validate(definition);
     } catch (const Error&) {
     }
     return 0;

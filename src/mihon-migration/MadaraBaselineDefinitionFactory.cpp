@@ -135,7 +135,7 @@ MihonConversionDraft MadaraBaselineDefinitionFactory::make(const std::string& na
     definition.manga = mangaOperation(configuration);
     definition.chapters = chaptersOperation(language);
     definition.pages = pagesOperation(configuration);
-    DeclarativeDefinitionValidator(4, 16).validate(definition);
+    DeclarativeDefinitionValidator().validate(definition);
 
     MihonConversionDraft draft;
     draft.manifestDraft = mihon::themeManifestDraft(name, language, baseURL);

@@ -1,6 +1,6 @@
 #include "mihon-migration/MadaraSourceProfile.h"
 
-#include "contract/RecordCoding.h"
+#include "platform/JSONEncoding.h"
 
 namespace karvel {
 
@@ -23,10 +23,10 @@ JSONValue MadaraSourceProfile::toJSON() const {
     reasonNames.reserve(reasons.size());
     for (auto reason : reasons) reasonNames.emplace_back(rawValue(reason));
     JSONValue::Object members;
-    members.emplace_back("inputPaths", recordcoding::encodeTexts(inputPaths));
+    members.emplace_back("inputPaths", encodeTexts(inputPaths));
     if (className) members.emplace_back("className", *className);
     if (supertype) members.emplace_back("supertype", *supertype);
-    members.emplace_back("overrideNames", recordcoding::encodeTexts(overrideNames));
+    members.emplace_back("overrideNames", encodeTexts(overrideNames));
     members.emplace_back("compatibility", rawValue(compatibility));
     members.emplace_back("reasons", JSONValue(std::move(reasonNames)));
     members.emplace_back("canGenerateBaselineDefinition", canGenerateBaselineDefinition);

@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "contract/ManifestValidator.h"
+#include "contract/AppConfiguration.h"
 
 namespace karvel::mihon {
 
@@ -15,12 +15,6 @@ constexpr std::string_view sourcePath = ".well-known/tessarine-development-sourc
 constexpr SemanticVersion version{0, 0, 1};
 constexpr SemanticVersion apiVersion{1, 0, 0};
 constexpr SemanticVersion minimumAppVersion{1, 0, 0};
-
-// The validator of manifests the app itself accepts.
-const ManifestValidator& appManifestValidator() {
-    static const ManifestValidator validator({1, 1}, SemanticVersion(1, 1, 0), SemanticVersion(1, 0, 0));
-    return validator;
-}
 
 }  // namespace
 

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "cli/CLITestSupport.h"
-#include "contract/ManifestValidator.h"
+#include "contract/AppConfiguration.h"
 #include "mihon-migration/MadaraBaselineDefinitionFactory.h"
 #include "mihon-migration/MadaraDevelopmentManifestFactory.h"
 #include "mihon-migration/MangaThemesiaDevelopmentManifestFactory.h"
@@ -47,7 +47,7 @@ TEST(MadaraDevelopmentManifestFactory, MakesAnUnsignedDevelopmentManifest) {
     EXPECT_EQ(writePrettyJSON(manifest.toJSON()), writePrettyJSON(readJSON(exampleManifest)));
     EXPECT_FALSE(manifest.maxAppVersion);
     // It passes the validator of the live checks on its own terms.
-    const ManifestValidator validator({1, 1}, SemanticVersion(1, 1, 0), SemanticVersion(1, 0, 0));
+    const ManifestValidator validator = appManifestValidator();
     EXPECT_EQ(testing::failureOf([&] { validator.validate(manifest); }), "<no error>");
 }
 
