@@ -1,4 +1,5 @@
 #include "networking/PolicyGate.h"
+#include "networking/QueryComponent.h"
 
 #include <algorithm>
 #include <cmath>
@@ -46,23 +47,6 @@ std::string percentDecoded(std::string_view text) {
     return out;
 }
 
-/// Every byte outside the unreserved set is encoded, so a name or value can never
-/// split or end the query.
-void appendQueryComponent(std::string& out, std::string_view text) {
-    static constexpr char hex[] = "0123456789ABCDEF";
-    for (char c : text) {
-        auto byte = static_cast<unsigned char>(c);
-        bool unreserved = (byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z') ||
-                          (byte >= '0' && byte <= '9') || byte == '-' || byte == '.' || byte == '_' || byte == '~';
-        if (unreserved) {
-            out.push_back(c);
-        } else {
-            out.push_back('%');
-            out.push_back(hex[byte >> 4]);
-            out.push_back(hex[byte & 0x0F]);
-        }
-    }
-}
 
 /// One item of the final query: `text` is what goes out; name and value are what
 /// the checks read.
@@ -114,6 +98,24 @@ std::vector<std::pair<const std::string*, const std::string*>> orderedHeaders(
 }
 
 }  // namespace
+
+/// Every byte outside the unreserved set is encoded, so a name or value can never
+/// split or end the query.
+void appendQueryComponent(std::string& out, std::string_view text) {
+    static constexpr char hex[] = "0123456789ABCDEF";
+    for (char c : text) {
+        auto byte = static_cast<unsigned char>(c);
+        bool unreserved = (byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z') ||
+                          (byte >= '0' && byte <= '9') || byte == '-' || byte == '.' || byte == '_' || byte == '~';
+        if (unreserved) {
+            out.push_back(c);
+        } else {
+            out.push_back('%');
+            out.push_back(hex[byte >> 4]);
+            out.push_back(hex[byte & 0x0F]);
+        }
+    }
+}
 
 PolicyGate::PolicyGate(NetworkPolicy policy, std::shared_ptr<SourceRateLimiter> rateLimiter, std::string userAgent,
                        const Clock& clock)

@@ -1,5 +1,6 @@
 #include "support/ProviderTestSite.h"
 
+#include "networking/QueryComponent.h"
 #include "platform/JSONValue.h"
 #include "platform/JSONWriter.h"
 #include "support/TestSupport.h"
@@ -8,22 +9,10 @@ namespace karvel::testing::providertest {
 
 namespace {
 
-// Unreserved bytes as they are, everything else %XX: how the gate encodes a query.
+// The query text exactly as the gate encodes it.
 std::string queryComponent(std::string_view text) {
-    static constexpr char hex[] = "0123456789ABCDEF";
     std::string out;
-    for (char c : text) {
-        auto byte = static_cast<unsigned char>(c);
-        bool unreserved = (byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z') ||
-                          (byte >= '0' && byte <= '9') || byte == '-' || byte == '.' || byte == '_' || byte == '~';
-        if (unreserved) {
-            out.push_back(c);
-        } else {
-            out.push_back('%');
-            out.push_back(hex[byte >> 4]);
-            out.push_back(hex[byte & 0x0F]);
-        }
-    }
+    appendQueryComponent(out, text);
     return out;
 }
 
