@@ -11,6 +11,7 @@
 #include "cli/CLIFiles.h"
 #include "cli/SourceInputs.h"
 #include "mihon-migration/MadaraSourceProfiler.h"
+#include "mihon-migration/MangaThemesiaSourceProfiler.h"
 #include "mihon-migration/TextOrdering.h"
 #include "platform/FileSystem.h"
 #include "platform/Text.h"
@@ -116,13 +117,17 @@ BuildManifestTest themeTest(CorpusTheme theme) {
     switch (theme) {
     case CorpusTheme::any: return {};
     case CorpusTheme::madara: return &MadaraSourceProfiler::isMadaraBuildManifest;
-    case CorpusTheme::mangaThemesia: break;
+    case CorpusTheme::mangaThemesia: return &MangaThemesiaSourceProfiler::isMangaThemesiaBuildManifest;
     }
-    // The theme tests belong to the theme profilers, which plug in here.
     throw std::logic_error("no build script test for this corpus theme");
 }
 
 }  // namespace
+
+std::optional<std::string> corpusRevision(const std::vector<std::string>& arguments) {
+    if (arguments.size() > 2) return arguments[2];
+    return std::nullopt;
+}
 
 std::vector<std::string> listSubdirectories(FileSystem& fileSystem, const std::string& directory) {
     return subdirectoryNames(fileSystem, directory);

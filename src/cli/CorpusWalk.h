@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -32,6 +33,10 @@ std::vector<MihonCorpusGroup> loadCorpus(FileSystem& fileSystem, const std::stri
 /// The same walk with a theme test of the caller's.
 std::vector<MihonCorpusGroup> loadCorpus(FileSystem& fileSystem, const std::string& root,
                                          const BuildManifestTest& keeps);
+
+/// The revision a corpus command passes on: its argument after the root, if any
+/// (`arguments` starts with the command word).
+std::optional<std::string> corpusRevision(const std::vector<std::string>& arguments);
 
 /// The first group whose id equals `id` exactly, or null.
 const MihonCorpusGroup* findCorpusGroup(const std::vector<MihonCorpusGroup>& groups, std::string_view id);

@@ -17,6 +17,7 @@ namespace {
 using mihon::attributeRule;
 using mihon::attributesRule;
 using mihon::constantRule;
+using mihon::contextURLEndpoint;
 using mihon::pathRule;
 
 // The theme's lazy-loading images keep their address in one of these, in this order.
@@ -36,13 +37,6 @@ MadaraBaselineError baselineError(mihon::ThemeSiteFault fault) {
     case mihon::ThemeSiteFault::invalidBaseURL: break;
     }
     return MadaraBaselineError::invalidBaseURL();
-}
-
-/// A GET of the URL held in the context value `urlValue`.
-EndpointTemplate contextURLEndpoint(std::string urlValue) {
-    EndpointTemplate endpoint;
-    endpoint.urlValue = std::move(urlValue);
-    return endpoint;
 }
 
 /// The theme's AJAX archive search; the two meta-query items keep novels and other
@@ -137,11 +131,7 @@ MihonConversionDraft MadaraBaselineDefinitionFactory::make(const std::string& na
     definition.pages = pagesOperation(configuration);
     DeclarativeDefinitionValidator().validate(definition);
 
-    MihonConversionDraft draft;
-    draft.manifestDraft = mihon::themeManifestDraft(name, language, baseURL);
-    draft.reviewReasons = {MihonManualReason::contentMetadataReview};
-    draft.definition = std::move(definition);
-    return draft;
+    return mihon::themeConversionDraft(name, language, baseURL, std::move(definition));
 }
 
 }  // namespace karvel

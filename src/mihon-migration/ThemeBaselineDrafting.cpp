@@ -54,6 +54,21 @@ MihonManifestDraft themeManifestDraft(const std::string& name, const std::string
     return draft;
 }
 
+MihonConversionDraft themeConversionDraft(const std::string& name, const std::string& language, const URL& baseURL,
+                                          DeclarativeSourceDefinition definition) {
+    MihonConversionDraft draft;
+    draft.manifestDraft = themeManifestDraft(name, language, baseURL);
+    draft.reviewReasons = {MihonManualReason::contentMetadataReview};
+    draft.definition = std::move(definition);
+    return draft;
+}
+
+EndpointTemplate contextURLEndpoint(std::string urlValue) {
+    EndpointTemplate endpoint;
+    endpoint.urlValue = std::move(urlValue);
+    return endpoint;
+}
+
 ExtractionRule pathRule(std::string path) {
     ExtractionRule rule;
     rule.path = std::move(path);

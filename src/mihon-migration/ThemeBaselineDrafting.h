@@ -5,6 +5,9 @@
 #include <string>
 #include <string_view>
 
+#include "declarative/DeclarativeSourceDefinition.h"
+#include "declarative/EndpointTemplate.h"
+#include "mihon-migration/MihonConversionDraft.h"
 #include "mihon-migration/MihonManifestDraft.h"
 #include "parsing/ExtractionRule.h"
 #include "platform/URL.h"
@@ -31,6 +34,14 @@ std::string themeSiteBase(const URL& baseURL);
 /// The manifest draft of a theme site: identifier from the language and the name
 /// as given, the URL as given, its lower-cased host alone, the network capability.
 MihonManifestDraft themeManifestDraft(const std::string& name, const std::string& language, const URL& baseURL);
+
+/// The conversion draft of a theme site: its manifest draft, the content metadata
+/// left for review, and the definition (validated by the caller).
+MihonConversionDraft themeConversionDraft(const std::string& name, const std::string& language, const URL& baseURL,
+                                          DeclarativeSourceDefinition definition);
+
+/// A GET of the URL held in the context value `urlValue`.
+EndpointTemplate contextURLEndpoint(std::string urlValue);
 
 /// Rules with only the fields named.
 ExtractionRule pathRule(std::string path);

@@ -1,4 +1,3 @@
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -13,9 +12,7 @@ namespace karvel::cli {
 // repository classify and how many convert into declarative definitions.
 void runMihonCorpusCommand(const std::vector<std::string>& arguments, CommandContext& context) {
     const auto groups = loadCorpus(context.fileSystem, arguments[1], CorpusTheme::any);
-    std::optional<std::string> revision;
-    if (arguments.size() > 2) revision = arguments[2];
-    const auto report = MihonCorpusAnalyzer().analyze(groups, revision);
+    const auto report = MihonCorpusAnalyzer().analyze(groups, corpusRevision(arguments));
     context.output.printJSON(report.toJSON());
 }
 

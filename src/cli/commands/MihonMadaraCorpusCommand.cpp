@@ -1,4 +1,3 @@
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -12,9 +11,7 @@ namespace karvel::cli {
 // extension of a Keiyoushi-style repository; the first that fails ends the command.
 void runMihonMadaraCorpusCommand(const std::vector<std::string>& arguments, CommandContext& context) {
     const auto groups = loadCorpus(context.fileSystem, arguments[1], CorpusTheme::madara);
-    std::optional<std::string> revision;
-    if (arguments.size() > 2) revision = arguments[2];
-    context.output.printJSON(MadaraSourceProfiler().profileCorpus(groups, revision).toJSON());
+    context.output.printJSON(MadaraSourceProfiler().profileCorpus(groups, corpusRevision(arguments)).toJSON());
 }
 
 }  // namespace karvel::cli

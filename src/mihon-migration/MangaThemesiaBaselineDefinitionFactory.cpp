@@ -1,0 +1,111 @@
+#include "mihon-migration/MangaThemesiaBaselineDefinitionFactory.h"
+
+#include <array>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "declarative/DeclarativeDefinitionValidator.h"
+#include "mihon-migration/MangaThemesiaBaselineError.h"
+#include "mihon-migration/ThemeBaselineDrafting.h"
+
+namespace karvel {
+
+namespace {
+
+using mihon::attributeRule;
+using mihon::attributesRule;
+using mihon::constantRule;
+using mihon::contextURLEndpoint;
+using mihon::pathRule;
+
+// The theme's lazy-loading images keep their address in one of these, in this order.
+constexpr std::array<std::string_view, 4> imageAttributes = {"abs:data-lazy-src", "abs:data-src", "abs:data-cfsrc",
+                                                             "abs:src"};
+
+MangaThemesiaBaselineError baselineError(mihon::ThemeSiteFault fault) {
+    switch (fault) {
+    case mihon::ThemeSiteFault::invalidName: return MangaThemesiaBaselineError::invalidName();
+    case mihon::ThemeSiteFault::invalidLanguage: return MangaThemesiaBaselineError::invalidLanguage();
+    case mihon::ThemeSiteFault::invalidBaseURL: break;
+    }
+    return MangaThemesiaBaselineError::invalidBaseURL();
+}
+
+/// The theme's manga directory, filtered by title; paging follows its next link,
+/// as the directory's page size differs from site to site.
+SearchOperationDefinition searchOperation(const std::string& base) {
+    SearchOperationDefinition search;
+    search.endpoint.url = base + "/manga/";
+    search.endpoint.query = {{"title", "{query}"}, {"page", "{page}"}};
+    search.format = DocumentFormat::html;
+    search.records = ".utao .uta .imgu, .listupd .bs .bsx, .listo .bs .bsx";
+    search.nextPage = "div.pagination .next, div.hpage .r";
+    search.manga.id = attributeRule("a", "abs:href");
+    search.manga.title = attributeRule("a", "title");
+    search.manga.coverURL = attributesRule("img", imageAttributes);
+    return search;
+}
+
+MangaOperationDefinition mangaOperation() {
+    MangaOperationDefinition manga;
+    manga.endpoint = contextURLEndpoint("id");
+    manga.format = DocumentFormat::html;
+    manga.record = "div.bigcontent, div.animefull, div.main-info, div.postbody";
+    manga.preserveInputID = true;
+    auto& mapping = manga.manga;
+    mapping.id = constantRule("preserved");
+    mapping.title = pathRule(".entry-title, .ts-breadcrumb li:last-child span");
+    mapping.authors = pathRule(".infotable tr:contains(Author) td:last-child, .tsinfo .imptdt:contains(Author) i");
+    mapping.artists = pathRule(".infotable tr:contains(artist) td:last-child, .tsinfo .imptdt:contains(artist) i");
+    mapping.description = pathRule(".desc, .entry-content[itemprop=description]");
+    mapping.coverURL = attributesRule(".infomanga > div[itemprop=image] img, .thumb img", imageAttributes);
+    mapping.tags = pathRule("div.gnr a, .mgen a, .seriestugenre a");
+    return manga;
+}
+
+ChaptersOperationDefinition chaptersOperation(const std::string& language) {
+    ChaptersOperationDefinition chapters;
+    chapters.endpoint = contextURLEndpoint("mangaID");
+    chapters.format = DocumentFormat::html;
+    chapters.records = "div.bxcl li, div.cl li, #chapterlist li, ul li:has(div.chbox):has(div.eph-num)";
+    chapters.chapter.id = attributeRule("a", "abs:href");
+    chapters.chapter.title = pathRule(".lch a, .chapternum, a");
+    chapters.chapter.language = constantRule(language);
+    return chapters;
+}
+
+PagesOperationDefinition pagesOperation() {
+    PagesOperationDefinition pages;
+    pages.endpoint = contextURLEndpoint("chapterID");
+    pages.format = DocumentFormat::html;
+    pages.records = "div#readerarea img";
+    pages.page.imageURL = attributesRule(std::nullopt, imageAttributes);
+    // Readers that draw their images by script carry the list in the script's
+    // argument; each element is the address itself, hence the empty path.
+    pages.scriptFallback = ScriptJSONPages{.marker = "ts_reader.run(",
+                                           .records = "sources.0.images",
+                                           .imageURL = pathRule("")};
+    return pages;
+}
+
+}  // namespace
+
+MihonConversionDraft MangaThemesiaBaselineDefinitionFactory::make(const std::string& name,
+                                                                  const std::string& language,
+                                                                  const URL& baseURL) const {
+    if (auto fault = mihon::checkThemeSite(name, language, baseURL)) throw baselineError(*fault);
+
+    DeclarativeSourceDefinition definition;
+    // Schema 6: the reader-script fallback of the pages needs it.
+    definition.schemaVersion = 6;
+    definition.search = searchOperation(mihon::themeSiteBase(baseURL));
+    definition.manga = mangaOperation();
+    definition.chapters = chaptersOperation(language);
+    definition.pages = pagesOperation();
+    DeclarativeDefinitionValidator().validate(definition);
+    return mihon::themeConversionDraft(name, language, baseURL, std::move(definition));
+}
+
+}  // namespace karvel
