@@ -90,6 +90,12 @@ TEST(CorpusWalkTests, KeepsTheExtensionsOfATheme) {
     EXPECT_EQ(idsOf(madara), (std::vector<std::string>{"en/ajaxless", "en/bodyless", "en/customchapters", "en/examplescans",
                                                        "en/filteronly", "en/nonliteral", "en/selectorscans",
                                                        "en/twofiles", "en/unsupportedsel", "pt/exemplo"}));
+    EXPECT_EQ(idsOf(loadCorpus(files, fixturePath("theme-corpus"), CorpusTheme::mangaThemesia)),
+              (std::vector<std::string>{"en/themesiaalt", "en/themesiahttp", "en/themesialexerror",
+                                        "en/themesianoclass", "en/themesiaone", "en/themesiaprefs",
+                                        "en/themesiarouting"}));
+    EXPECT_EQ(failureOf([&] { loadCorpus(files, fixturePath("keiyoushi-mini"), CorpusTheme::mangaThemesia); }),
+              invalidCorpus);
     // Hidden files and other extensions are no inputs.
     const std::string twoFiles = fixturePath("theme-corpus") + "/src/en/twofiles/";
     EXPECT_EQ(pathsOf(*cli::findCorpusGroup(madara, "en/twofiles")),

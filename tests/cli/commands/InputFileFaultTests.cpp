@@ -143,6 +143,11 @@ std::vector<InputFile> inputFiles() {
         {"mihon_analyze", {"mihon-analyze", "{}"}, 2'097'152, kotlin, false},
         // The tiny source has no draft: only the read is judged at the limit.
         {"mihon_convert", {"mihon-convert", "{}"}, 2'097'152, kotlin, false, false},
+        // The theme profiles read their files as mihon-analyze does.
+        {"mihon_madara_profile", {"mihon-madara-profile", "{}"}, 2'097'152,
+         "class Tiny : Madara(\"Tiny\", \"https://tiny.test\", \"en\")\n", false},
+        {"mihon_mangathemesia_profile", {"mihon-mangathemesia-profile", "{}"}, 2'097'152,
+         "class Tiny : MangaThemesia(\"Tiny\", \"https://tiny.test\", \"en\")\n", false},
         // package-create reads its manifest, then its payload, before its key.
         {"package_create_manifest",
          {"package-create", "{}", fixturePath("packaging/dev-manifest.json"), "key", "out.mangasource"}, 262'144,
