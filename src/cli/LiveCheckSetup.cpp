@@ -7,6 +7,7 @@
 #include "cli/CLIFiles.h"
 #include "cli/DefinitionLoading.h"
 #include "contract/SourceManifest.h"
+#include "health/SourceHealthRunner.h"
 #include "platform/Text.h"
 
 namespace karvel::cli {
@@ -15,6 +16,18 @@ std::string healthQuery(std::string_view operand) {
     const std::string_view trimmed = text::trimView(operand);
     if (trimmed.empty() || trimmed.size() > maximumHealthQueryBytes) throw CLIError::invalidQuery();
     return std::string(trimmed);
+}
+
+LiveSourceStack makeHealthRunStack(SourceManifest manifest, DeclarativeSourceDefinition definition,
+                                   CommandContext& context) {
+    return makeLiveSourceStack(std::move(manifest), std::move(definition),
+                               context.makeTransport(URLSessionConfiguration::ephemeral()), context.clock,
+                               LiveStackImages::healthRun);
+}
+
+void printHealthRun(LiveSourceStack& stack, const std::string& query, CommandContext& context) {
+    const auto report = SourceHealthRunner(context.clock).run(*stack.source, query, *stack.imageProbe);
+    context.output.printJSON(report.toJSON(DateCoding::iso8601), reportJSONOptions);
 }
 
 DefinitionRun prepareDefinitionRun(const std::vector<std::string>& arguments, DefinitionRunKind kind,

@@ -17,6 +17,16 @@ inline constexpr std::size_t maximumHealthQueryBytes = 256;
 /// either end, holding 1 to 256 UTF-8 bytes; else `CLIError::invalidQuery()`.
 std::string healthQuery(std::string_view operand);
 
+/// The stack of a health run over `manifest` and `definition`, on a new ephemeral
+/// transport from the context; throws the definition validator's error before
+/// anything is sent. The context must outlive the stack.
+LiveSourceStack makeHealthRunStack(SourceManifest manifest, DeclarativeSourceDefinition definition,
+                                   CommandContext& context);
+
+/// Runs the health check of a health-run stack with `query` and prints its report
+/// (pretty, sorted keys, "/" as is, ISO 8601 dates). The run itself never fails.
+void printHealthRun(LiveSourceStack& stack, const std::string& query, CommandContext& context);
+
 /// Which checks a definition command makes before its first request.
 enum class DefinitionRunKind {
     /// Decode the manifest and the definition; build the source.

@@ -6,7 +6,6 @@
 #include "cli/LiveResultLines.h"
 #include "cli/Output.h"
 #include "cli/ReportedFailure.h"
-#include "health/SourceHealthRunner.h"
 #include "platform/Error.h"
 
 namespace karvel::cli {
@@ -54,9 +53,8 @@ void probeCatalogue(MangaSource& source, Output& output) {
 void runDefinitionLiveHealthCommand(const std::vector<std::string>& arguments, CommandContext& context) {
     DefinitionRun run =
         prepareDefinitionRun(arguments, DefinitionRunKind::healthRun, context);
+    printHealthRun(run.stack, run.healthQuery, context);
     DeclarativeMangaSource& source = *run.stack.source;
-    const auto report = SourceHealthRunner(context.clock).run(source, run.healthQuery, *run.stack.imageProbe);
-    context.output.printJSON(report.toJSON(DateCoding::iso8601), reportJSONOptions);
 
     if (source.definition().latest) {
         probeLatestFeed(source, context.output);
