@@ -62,9 +62,11 @@ bool writeAll(int fd, std::string_view bytes) {
     return true;
 }
 
-// Creates a uniquely named temporary file beside `path` holding `bytes`.
-// Returns its path, or "" with errno set.
-std::string writeTemporarySibling(const std::string& path, std::string_view bytes, bool ownerOnly) {
+// Creates a uniquely named temporary file beside `path` holding `bytes`;
+// `durable` flushes it to the device before it is closed. Returns its path, or
+// "" with errno set.
+std::string writeTemporarySibling(const std::string& path, std::string_view bytes, bool ownerOnly,
+                                  bool durable = false) {
     std::string directory = parentOf(path);
     for (int attempt = 0; attempt < 16; ++attempt) {
         unsigned char random[6];
@@ -79,7 +81,7 @@ std::string writeTemporarySibling(const std::string& path, std::string_view byte
         }
         Descriptor descriptor(fd);
         // The umask may only remove bits; key files must be owner-only whatever it is.
-        if ((ownerOnly && ::fchmod(fd, 0600) != 0) || !writeAll(fd, bytes)) {
+        if ((ownerOnly && ::fchmod(fd, 0600) != 0) || !writeAll(fd, bytes) || (durable && ::fsync(fd) != 0)) {
             int saved = errno;
             ::unlink(temporary.c_str());
             errno = saved;
@@ -182,13 +184,23 @@ void writeNewFile(const std::string& path, std::string_view bytes, bool ownerOnl
 }
 
 void replaceFile(const std::string& path, std::string_view bytes, bool ownerOnly) {
-    createDirectories(parentOf(path));
-    std::string temporary = writeTemporarySibling(path, bytes, ownerOnly);
+    const std::string directory = parentOf(path);
+    createDirectories(directory);
+    // The new bytes reach the device before the rename does, so a crash leaves
+    // the old file or the new one, never a truncated one.
+    std::string temporary = writeTemporarySibling(path, bytes, ownerOnly, true);
     if (temporary.empty()) throw FileError(FileError::Kind::cannotCreate, path, errno);
     if (::rename(temporary.c_str(), path.c_str()) != 0) {
         int error = errno;
         ::unlink(temporary.c_str());
         throw FileError(FileError::Kind::cannotCreate, path, error);
+    }
+    // Makes the rename itself durable. The file is already in place, so a
+    // directory that cannot be flushed is no failure of the replacement.
+    const int directoryDescriptor = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (directoryDescriptor >= 0) {
+        ::fsync(directoryDescriptor);
+        ::close(directoryDescriptor);
     }
 }
 

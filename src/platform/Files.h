@@ -60,7 +60,8 @@ std::string readRegularFile(const std::string& path, std::int64_t maximumBytes,
 /// Throws `alreadyExists`, `cannotCreate` or `system` (parent directories).
 void writeNewFile(const std::string& path, std::string_view bytes, bool ownerOnly = false);
 
-/// Replaces (or creates) a file atomically through a temporary file and rename.
+/// Replaces (or creates) a file atomically through a temporary file and rename,
+/// both flushed to the device, so a crash leaves the old file or the new one.
 /// Missing parent directories are created.
 void replaceFile(const std::string& path, std::string_view bytes, bool ownerOnly = false);
 

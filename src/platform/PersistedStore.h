@@ -1,0 +1,174 @@
+#pragma once
+
+#include <cassert>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "platform/Error.h"
+#include "platform/FileSystem.h"
+#include "platform/JSONDecoding.h"
+#include "platform/JSONValue.h"
+
+namespace karvel {
+
+/// Why a persisted store could not load or write its file. Stores never hand it
+/// out: each turns it into the case of the same name of its own error.
+class PersistedStoreFailure : public Error {
+public:
+    enum class Kind { dataTooLarge, fileNotRegular, invalidData, writeFailed };
+
+    static PersistedStoreFailure dataTooLarge(std::int64_t actual, std::int64_t maximum) {
+        PersistedStoreFailure failure(Kind::dataTooLarge);
+        failure.actual_ = actual;
+        failure.maximum_ = maximum;
+        return failure;
+    }
+    static PersistedStoreFailure fileNotRegular() { return PersistedStoreFailure(Kind::fileNotRegular); }
+    static PersistedStoreFailure invalidData() { return PersistedStoreFailure(Kind::invalidData); }
+    static PersistedStoreFailure writeFailed() { return PersistedStoreFailure(Kind::writeFailed); }
+
+    Kind kind() const noexcept { return kind_; }
+    /// The byte counts of `dataTooLarge`; 0 for the other kinds.
+    std::int64_t actual() const noexcept { return actual_; }
+    std::int64_t maximum() const noexcept { return maximum_; }
+
+    std::string description() const override;
+    bool operator==(const PersistedStoreFailure&) const = default;
+
+private:
+    explicit PersistedStoreFailure(Kind kind) : kind_(kind) {}
+
+    Kind kind_;
+    std::int64_t actual_ = 0;
+    std::int64_t maximum_ = 0;
+};
+
+/// The file of a persisted store: one JSON object holding "schemaVersion" 1 and
+/// one collection member, read and written whole under one byte limit. Every
+/// failure is a `PersistedStoreFailure`, except a failed read where the store
+/// asks for the platform's own error.
+class PersistedStoreFile {
+public:
+    /// What reaches the store when an existing regular file cannot be read.
+    enum class ReadFailure { invalidData, passedOn };
+    /// What reaches the store when its collection cannot be encoded.
+    enum class EncodingFailure { invalidData, writeFailed };
+
+    struct Rules {
+        /// The member that holds the collection.
+        std::string collectionKey;
+        ReadFailure readFailure = ReadFailure::invalidData;
+        EncodingFailure encodingFailure = EncodingFailure::invalidData;
+    };
+
+    /// Without `path` nothing is ever read or written. `maximumBytes` must be
+    /// positive; the file system must outlive the file.
+    PersistedStoreFile(std::optional<std::string> path, std::int64_t maximumBytes, Rules rules,
+                       FileSystem& fileSystem);
+
+    const std::optional<std::string>& path() const noexcept { return path_; }
+    std::int64_t maximumBytes() const noexcept { return maximumBytes_; }
+    const Rules& rules() const noexcept { return rules_; }
+
+    /// The file's object with "schemaVersion" 1, or nullopt when there is no
+    /// location or nothing at it. A link, directory, FIFO or device is
+    /// `fileNotRegular` and is never opened for reading.
+    std::optional<JSONValue> read() const;
+    /// Replaces the file atomically with "schemaVersion" 1 and `collection`,
+    /// compact with sorted keys, creating missing directories. Does nothing
+    /// without a location.
+    void write(JSONValue collection) const;
+
+private:
+    std::optional<std::string> path_;
+    std::int64_t maximumBytes_;
+    Rules rules_;
+    FileSystem* fileSystem_;
+};
+
+/// The persisted store rules: a collection kept in memory and, given a location,
+/// in one file. The file is loaded on first use; a failed load changes nothing
+/// and is retried by the next use. A change is written whole first and reaches
+/// memory only once the write succeeded. Not safe for concurrent use.
+template <class Collection>
+class PersistedStore {
+public:
+    struct Format {
+        PersistedStoreFile::Rules rules;
+        /// Reads the collection member and checks its entries. A
+        /// `JSONDecodingError` counts as `invalidData`; other errors pass on.
+        std::function<Collection(const JSONField&)> decode;
+        std::function<JSONValue(const Collection&)> encode;
+        /// The store's count limit, checked before anything is written, also
+        /// without a location; absent when the store has none.
+        std::function<bool(const Collection&)> withinCountLimit;
+        /// Throws the store's own error for a failure.
+        std::function<void(const PersistedStoreFailure&)> raise;
+    };
+
+    PersistedStore(std::optional<std::string> path, std::int64_t maximumBytes, Format format,
+                   FileSystem& fileSystem = systemFileSystem())
+        : file_(std::move(path), maximumBytes, format.rules, fileSystem), format_(std::move(format)) {
+        assert(format_.decode && format_.encode && format_.raise);
+    }
+
+    const PersistedStoreFile& file() const noexcept { return file_; }
+    bool hasLoaded() const noexcept { return hasLoaded_; }
+
+    /// The collection, loaded first when it has not been.
+    const Collection& entries() {
+        if (!hasLoaded_) load();
+        return collection_;
+    }
+
+    /// Writes `next` as the whole collection and, once that succeeded, keeps it.
+    void replace(Collection next) {
+        entries();
+        try {
+            if (format_.withinCountLimit && !format_.withinCountLimit(next)) {
+                throw PersistedStoreFailure::invalidData();
+            }
+            file_.write(format_.encode(next));
+        } catch (const PersistedStoreFailure& failure) {
+            raise(failure);
+        }
+        collection_ = std::move(next);
+    }
+
+private:
+    void load() {
+        Collection loaded{};
+        try {
+            if (auto root = file_.read()) {
+                try {
+                    loaded = format_.decode(JSONField(*root)[file_.rules().collectionKey]);
+                } catch (const JSONDecodingError&) {
+                    throw PersistedStoreFailure::invalidData();
+                }
+                if (format_.withinCountLimit && !format_.withinCountLimit(loaded)) {
+                    throw PersistedStoreFailure::invalidData();
+                }
+            }
+        } catch (const PersistedStoreFailure& failure) {
+            raise(failure);
+        }
+        collection_ = std::move(loaded);
+        hasLoaded_ = true;
+    }
+
+    [[noreturn]] void raise(const PersistedStoreFailure& failure) const {
+        format_.raise(failure);
+        throw failure;
+    }
+
+    PersistedStoreFile file_;
+    Format format_;
+    Collection collection_{};
+    bool hasLoaded_ = false;
+};
+
+}  // namespace karvel
