@@ -30,15 +30,6 @@ const char* const defaultDescription =
 const char* const defaultStatus = "div.summary-content, div.summary-heading:contains(Status) + div";
 const char* const defaultPageImages = ".reading-content img";
 
-MadaraBaselineError baselineError(mihon::ThemeSiteFault fault) {
-    switch (fault) {
-    case mihon::ThemeSiteFault::invalidName: return MadaraBaselineError::invalidName();
-    case mihon::ThemeSiteFault::invalidLanguage: return MadaraBaselineError::invalidLanguage();
-    case mihon::ThemeSiteFault::invalidBaseURL: break;
-    }
-    return MadaraBaselineError::invalidBaseURL();
-}
-
 /// The theme's AJAX archive search; the two meta-query items keep novels and other
 /// non-manga post types out of the results.
 std::map<std::string, std::string> searchForm(bool filtersNonMangaItems) {
@@ -120,7 +111,7 @@ PagesOperationDefinition pagesOperation(const MadaraSelectorConfiguration& confi
 MihonConversionDraft MadaraBaselineDefinitionFactory::make(const std::string& name, const std::string& language,
                                                            const URL& baseURL,
                                                            const MadaraSelectorConfiguration& configuration) const {
-    if (auto fault = mihon::checkThemeSite(name, language, baseURL)) throw baselineError(*fault);
+    if (auto fault = mihon::checkThemeSite(name, language, baseURL)) throw MadaraBaselineError(*fault);
 
     DeclarativeSourceDefinition definition;
     // Schema 4: the search page size needs it.

@@ -1,6 +1,5 @@
 #include "mihon-migration/MadaraSourceProfiler.h"
 
-#include <algorithm>
 #include <array>
 #include <string_view>
 
@@ -63,21 +62,9 @@ MadaraSourceProfile MadaraSourceProfiler::profile(const std::vector<MihonSourceI
     auto reading = mihon::readThemeClass(inputs, themeClasses);
     if (!reading) throw MadaraProfilerError::noMadaraClass();
 
-    auto reasons = mihon::overrideReasons<Reason>(reading->overrideNames, overrideTable, Reason::unknownOverride);
-    if (reading->isVariant) {
-        reasons.push_back(Reason::nonAjaxVariant);
-        std::sort(reasons.begin(), reasons.end());
-    }
-
-    MadaraSourceProfile profile;
-    profile.inputPaths = std::move(reading->inputPaths);
-    profile.className = std::move(reading->className);
-    profile.supertype = std::string(reading->isVariant ? themeClasses.variant : themeClasses.base);
-    profile.overrideNames = std::move(reading->overrideNames);
-    profile.compatibility = mihon::themeVerdict<MadaraCompatibility>(reasons, [](Reason reason) { return isManual(reason); });
-    profile.reasons = std::move(reasons);
-    profile.canGenerateBaselineDefinition = profile.compatibility == MadaraCompatibility::baselineCandidate;
-    return profile;
+    return mihon::themeProfile<MadaraSourceProfile>(std::move(*reading), themeClasses,
+                                                    std::span<const Category>(overrideTable), Reason::unknownOverride,
+                                                    Reason::nonAjaxVariant);
 }
 
 MadaraCorpusProfile MadaraSourceProfiler::profileCorpus(const std::vector<MihonCorpusGroup>& groups,
@@ -87,11 +74,7 @@ MadaraCorpusProfile MadaraSourceProfiler::profileCorpus(const std::vector<MihonC
     corpus.profiles.reserve(groups.size());
     for (std::size_t index : corpusGroupOrder(groups)) {
         auto profile = this->profile(groups[index].inputs);
-        switch (profile.compatibility) {
-        case MadaraCompatibility::baselineCandidate: ++corpus.baselineCandidates; break;
-        case MadaraCompatibility::configurationRequired: ++corpus.configurationRequired; break;
-        case MadaraCompatibility::manualAdapterRequired: ++corpus.manualAdaptersRequired; break;
-        }
+        mihon::countVerdict(corpus, profile.compatibility);
         corpus.profiles.push_back(std::move(profile));
     }
     return corpus;

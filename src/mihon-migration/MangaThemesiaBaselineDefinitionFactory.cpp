@@ -24,15 +24,6 @@ using mihon::pathRule;
 constexpr std::array<std::string_view, 4> imageAttributes = {"abs:data-lazy-src", "abs:data-src", "abs:data-cfsrc",
                                                              "abs:src"};
 
-MangaThemesiaBaselineError baselineError(mihon::ThemeSiteFault fault) {
-    switch (fault) {
-    case mihon::ThemeSiteFault::invalidName: return MangaThemesiaBaselineError::invalidName();
-    case mihon::ThemeSiteFault::invalidLanguage: return MangaThemesiaBaselineError::invalidLanguage();
-    case mihon::ThemeSiteFault::invalidBaseURL: break;
-    }
-    return MangaThemesiaBaselineError::invalidBaseURL();
-}
-
 /// The theme's manga directory, filtered by title; paging follows its next link,
 /// as the directory's page size differs from site to site.
 SearchOperationDefinition searchOperation(const std::string& base) {
@@ -95,7 +86,7 @@ PagesOperationDefinition pagesOperation() {
 MihonConversionDraft MangaThemesiaBaselineDefinitionFactory::make(const std::string& name,
                                                                   const std::string& language,
                                                                   const URL& baseURL) const {
-    if (auto fault = mihon::checkThemeSite(name, language, baseURL)) throw baselineError(*fault);
+    if (auto fault = mihon::checkThemeSite(name, language, baseURL)) throw MangaThemesiaBaselineError(*fault);
 
     DeclarativeSourceDefinition definition;
     // Schema 6: the reader-script fallback of the pages needs it.

@@ -1,6 +1,5 @@
 #include "mihon-migration/MangaThemesiaSourceProfiler.h"
 
-#include <algorithm>
 #include <array>
 #include <exception>
 #include <string_view>
@@ -66,22 +65,9 @@ MangaThemesiaSourceProfile MangaThemesiaSourceProfiler::profile(const std::vecto
     auto reading = mihon::readThemeClass(inputs, themeClasses);
     if (!reading) throw MangaThemesiaProfilerError::noMangaThemesiaClass();
 
-    auto reasons = mihon::overrideReasons<Reason>(reading->overrideNames, overrideTable, Reason::unknownOverride);
-    if (reading->isVariant) {
-        reasons.push_back(Reason::alternateVariant);
-        std::sort(reasons.begin(), reasons.end());
-    }
-
-    MangaThemesiaSourceProfile profile;
-    profile.inputPaths = std::move(reading->inputPaths);
-    profile.className = std::move(reading->className);
-    profile.supertype = std::string(reading->isVariant ? themeClasses.variant : themeClasses.base);
-    profile.overrideNames = std::move(reading->overrideNames);
-    profile.compatibility =
-        mihon::themeVerdict<MangaThemesiaCompatibility>(reasons, [](Reason reason) { return isManual(reason); });
-    profile.reasons = std::move(reasons);
-    profile.canGenerateBaselineDefinition = profile.compatibility == MangaThemesiaCompatibility::baselineCandidate;
-    return profile;
+    return mihon::themeProfile<MangaThemesiaSourceProfile>(std::move(*reading), themeClasses,
+                                                           std::span<const Category>(overrideTable),
+                                                           Reason::unknownOverride, Reason::alternateVariant);
 }
 
 MangaThemesiaCorpusProfile MangaThemesiaSourceProfiler::profileCorpus(const std::vector<MihonCorpusGroup>& groups,
@@ -103,11 +89,7 @@ MangaThemesiaCorpusProfile MangaThemesiaSourceProfiler::profileCorpus(const std:
             ++corpus.failedAnalysis;
         } else {
             ++corpus.analyzed;
-            switch (entry.profile->compatibility) {
-            case MangaThemesiaCompatibility::baselineCandidate: ++corpus.baselineCandidates; break;
-            case MangaThemesiaCompatibility::configurationRequired: ++corpus.configurationRequired; break;
-            case MangaThemesiaCompatibility::manualAdapterRequired: ++corpus.manualAdaptersRequired; break;
-            }
+            mihon::countVerdict(corpus, entry.profile->compatibility);
         }
         corpus.entries.push_back(std::move(entry));
     }

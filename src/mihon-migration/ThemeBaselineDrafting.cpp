@@ -1,4 +1,5 @@
 #include "mihon-migration/ThemeBaselineDrafting.h"
+#include "mihon-migration/ThemeSiteError.h"
 
 #include <cstddef>
 #include <vector>
@@ -33,6 +34,15 @@ std::optional<ThemeSiteFault> checkThemeSite(std::string_view name, std::string_
     if (!isThemeLanguage(language)) return ThemeSiteFault::invalidLanguage;
     if (!isThemeBaseURL(baseURL)) return ThemeSiteFault::invalidBaseURL;
     return std::nullopt;
+}
+
+std::string themeSiteFaultName(ThemeSiteFault fault) {
+    switch (fault) {
+    case ThemeSiteFault::invalidName: return "invalidName";
+    case ThemeSiteFault::invalidLanguage: return "invalidLanguage";
+    case ThemeSiteFault::invalidBaseURL: return "invalidBaseURL";
+    }
+    return "unknown";
 }
 
 std::string themeSiteBase(const URL& baseURL) {

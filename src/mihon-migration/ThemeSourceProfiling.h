@@ -6,6 +6,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "mihon-migration/MihonSourceInput.h"
@@ -79,6 +80,39 @@ template <class Compatibility, class Reason, class IsManual>
 Compatibility themeVerdict(const std::vector<Reason>& reasons, IsManual&& isManual) {
     if (std::any_of(reasons.begin(), reasons.end(), isManual)) return Compatibility::manualAdapterRequired;
     return reasons.empty() ? Compatibility::baselineCandidate : Compatibility::configurationRequired;
+}
+
+/// The profile of a theme class: its reasons (the variant's own reason added), the
+/// verdict they give and whether the baseline serves it. `Profile` is the theme's
+/// profile record; `isManual(Reason)` is found beside `Reason`.
+template <class Profile, class Reason>
+Profile themeProfile(ThemeClassReading reading, ThemeClassNames names, std::span<const OverrideCategory<Reason>> table,
+                     Reason unknown, Reason variantReason) {
+    auto reasons = overrideReasons<Reason>(reading.overrideNames, table, unknown);
+    if (reading.isVariant) {
+        reasons.push_back(variantReason);
+        std::sort(reasons.begin(), reasons.end());
+    }
+    using Compatibility = decltype(Profile::compatibility);
+    Profile profile;
+    profile.inputPaths = std::move(reading.inputPaths);
+    profile.className = std::move(reading.className);
+    profile.supertype = std::string(reading.isVariant ? names.variant : names.base);
+    profile.overrideNames = std::move(reading.overrideNames);
+    profile.compatibility = themeVerdict<Compatibility>(reasons, [](Reason reason) { return isManual(reason); });
+    profile.reasons = std::move(reasons);
+    profile.canGenerateBaselineDefinition = profile.compatibility == Compatibility::baselineCandidate;
+    return profile;
+}
+
+/// Adds one verdict to a corpus record's three verdict counts.
+template <class Corpus, class Compatibility>
+void countVerdict(Corpus& corpus, Compatibility verdict) {
+    switch (verdict) {
+    case Compatibility::baselineCandidate: ++corpus.baselineCandidates; break;
+    case Compatibility::configurationRequired: ++corpus.configurationRequired; break;
+    case Compatibility::manualAdapterRequired: ++corpus.manualAdaptersRequired; break;
+    }
 }
 
 }  // namespace karvel::mihon
