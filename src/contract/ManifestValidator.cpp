@@ -1,5 +1,6 @@
 #include "contract/ManifestValidator.h"
 
+#include "contract/KeyIdentifierPattern.h"
 #include "contract/SourceDomainPolicy.h"
 #include "platform/Regex.h"
 #include "platform/Text.h"
@@ -22,10 +23,6 @@ const Regex& languagePattern() {
 }
 const Regex& hashPattern() {
     thread_local const Regex pattern("^[a-fA-F0-9]{64}$");
-    return pattern;
-}
-const Regex& keyIDPattern() {
-    thread_local const Regex pattern("^[a-zA-Z0-9][a-zA-Z0-9._-]{0,127}$");
     return pattern;
 }
 const Regex& algorithmPattern() {
@@ -71,7 +68,7 @@ void checkURL(const URL& url) {
 }
 
 bool isValidSigningIdentity(const SourceSigningIdentity& identity) {
-    if (!keyIDPattern().matches(identity.keyID)) return false;
+    if (!matchesKeyIdentifierPattern(identity.keyID)) return false;
     if (!algorithmPattern().matches(identity.algorithm)) return false;
     const auto& signature = identity.signature;
     return !signature.empty() && signature.size() <= ManifestValidator::maximumSignatureBytes &&

@@ -1,7 +1,7 @@
 #include "services/LimitedSourceStorage.h"
 
+#include "contract/KeyIdentifierPattern.h"
 #include "contract/SourceError.h"
-#include "platform/Regex.h"
 
 namespace karvel {
 
@@ -9,8 +9,7 @@ void LimitedSourceStorage::check(const std::string& key, const SourceManifest& m
     if (!manifest.capabilities.contains(SourceCapability::limitedStorage)) {
         throw SourceError::policyViolation(PolicyViolation::capabilityNotDeclared(SourceCapability::limitedStorage));
     }
-    thread_local const Regex keyPattern("^[a-zA-Z0-9][a-zA-Z0-9._-]{0,127}$");
-    if (!keyPattern.matches(key)) throw SourceError::parseFailed("Invalid storage key");
+    if (!matchesKeyIdentifierPattern(key)) throw SourceError::parseFailed("Invalid storage key");
 }
 
 std::optional<Bytes> LimitedSourceStorage::data(const std::string& key, const SourceManifest& manifest) {
