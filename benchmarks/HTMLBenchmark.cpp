@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "html/HTMLDocument.h"
+#include "html/HTMLNestingScan.h"
 
 #ifdef KARVEL_GOOGLE_BENCHMARK
 #include <benchmark/benchmark.h>
@@ -65,6 +66,25 @@ const std::string& page() {
     return generated;
 }
 
+// Markup that keeps the pre-scan's model of the tree builder busy: misnested
+// formatting elements around blocks, tables with implied sections and rows, selects,
+// SVG with an HTML integration point, and a template.
+const std::string& tagSoup() {
+    static const std::string generated = [] {
+        std::string soup = "<!DOCTYPE html><html><body>";
+        for (int i = 0; i < 3000; ++i) {
+            soup += "<p><b class=\"x\"><i>bold <a href=\"#\">link<div>block</b> after</i> text</a></div>"
+                    "<table><td>cell<td>cell<tr><th>head</table><select><option>one<option>two<optgroup>"
+                    "<option>three</select><svg><g><foreignObject><p>inner</p></foreignObject></g></svg>"
+                    "<ul><li>one<li>two<li><font color=\"red\"><em>three</ul><template><tr><td>t</template>"
+                    "</font></em>\n";
+        }
+        soup += "</body></html>";
+        return soup;
+    }();
+    return generated;
+}
+
 const HTMLDocument& parsedPage() {
     static const HTMLDocument document = HTMLDocument::parse(page(), "https://site.example/manga/");
     return document;
@@ -72,6 +92,17 @@ const HTMLDocument& parsedPage() {
 
 // Each case returns a number that depends on its work, so nothing is optimised away.
 std::size_t parseCase() { return HTMLDocument::parse(page(), "https://site.example/manga/").select("*").size(); }
+
+// The pre-scan alone, which runs before every parse.
+std::size_t scanCase() {
+    HTMLShape shape = scanHTMLShape(page(), 1024, 1024);
+    return shape.deepestNesting + shape.elements;
+}
+
+std::size_t scanTagSoupCase() {
+    HTMLShape shape = scanHTMLShape(tagSoup(), 1'000'000, 1024);
+    return shape.deepestNesting + shape.elements;
+}
 
 std::size_t catalogueCase() {
     static const CSSSelector records = CSSSelector::compile(".utao .uta .imgu, .listupd .bs .bsx, .listo .bs .bsx");
@@ -132,8 +163,9 @@ struct Case {
 
 const std::vector<Case>& cases() {
     static const std::vector<Case> all = {
-        {"ParseLargePage", parseCase},   {"CatalogueRecords", catalogueCase}, {"ChapterRecords", chapterCase},
-        {"DetailSelectors", detailsCase}, {"DocumentText", textCase},        {"CompileSelectors", compileCase},
+        {"ParseLargePage", parseCase},   {"ScanLargePage", scanCase},         {"ScanTagSoup", scanTagSoupCase},
+        {"CatalogueRecords", catalogueCase}, {"ChapterRecords", chapterCase}, {"DetailSelectors", detailsCase},
+        {"DocumentText", textCase},       {"CompileSelectors", compileCase},
     };
     return all;
 }
