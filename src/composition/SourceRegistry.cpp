@@ -42,7 +42,7 @@ PersistedStore<std::map<std::string, RegisteredSource>>::Format registryFormat()
                 return JSONValue::object(std::move(members));
             },
         .withinCountLimit = [](const Records& records) { return records.size() <= SourceRegistry::maximumSources; },
-        .raise = [](const PersistedStoreFailure& failure) { throw SourceRegistryError::from(failure); },
+        .raise = [](const PersistedStoreFailure& failure) { throw storeErrorFor<SourceRegistryError>(failure); },
     };
 }
 

@@ -4,16 +4,6 @@
 
 namespace karvel {
 
-SourceRegistryError SourceRegistryError::from(const PersistedStoreFailure& failure) {
-    switch (failure.kind()) {
-    case PersistedStoreFailure::Kind::dataTooLarge: return dataTooLarge(failure.actual(), failure.maximum());
-    case PersistedStoreFailure::Kind::fileNotRegular: return fileNotRegular();
-    case PersistedStoreFailure::Kind::invalidData: return invalidData();
-    case PersistedStoreFailure::Kind::writeFailed: return writeFailed();
-    }
-    return invalidData();
-}
-
 std::string SourceRegistryError::description() const {
     switch (kind_) {
     case Kind::sourceNotRegistered:

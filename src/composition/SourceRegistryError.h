@@ -4,7 +4,6 @@
 #include <string>
 
 #include "platform/Error.h"
-#include "platform/PersistedStore.h"
 
 namespace karvel {
 
@@ -28,8 +27,6 @@ public:
     static SourceRegistryError fileNotRegular() { return SourceRegistryError(Kind::fileNotRegular); }
     static SourceRegistryError invalidData() { return SourceRegistryError(Kind::invalidData); }
     static SourceRegistryError writeFailed() { return SourceRegistryError(Kind::writeFailed); }
-    /// The case of the same name.
-    static SourceRegistryError from(const PersistedStoreFailure& failure);
 
     Kind kind() const noexcept { return kind_; }
     const std::string& sourceID() const noexcept { return sourceID_; }

@@ -47,6 +47,19 @@ private:
     std::int64_t maximum_ = 0;
 };
 
+/// The case of the same name of a store's own error: every store names the
+/// cases of its file as the failure does, with the same payload.
+template <class StoreError>
+StoreError storeErrorFor(const PersistedStoreFailure& failure) {
+    switch (failure.kind()) {
+    case PersistedStoreFailure::Kind::dataTooLarge: return StoreError::dataTooLarge(failure.actual(), failure.maximum());
+    case PersistedStoreFailure::Kind::fileNotRegular: return StoreError::fileNotRegular();
+    case PersistedStoreFailure::Kind::invalidData: return StoreError::invalidData();
+    case PersistedStoreFailure::Kind::writeFailed: return StoreError::writeFailed();
+    }
+    return StoreError::invalidData();
+}
+
 /// The file of a persisted store: one JSON object holding "schemaVersion" 1 and
 /// one collection member, read and written whole under one byte limit. Every
 /// failure is a `PersistedStoreFailure`, except a failed read where the store

@@ -1,24 +1,19 @@
 #include "services/SourcePreferencesPersistenceError.h"
 
+#include "platform/TextualForm.h"
+
 namespace karvel {
 
-SourcePreferencesPersistenceError SourcePreferencesPersistenceError::from(const PersistedStoreFailure& failure) {
-    switch (failure.kind()) {
-    case PersistedStoreFailure::Kind::dataTooLarge: return dataTooLarge(failure.actual(), failure.maximum());
-    case PersistedStoreFailure::Kind::fileNotRegular: return fileNotRegular();
-    case PersistedStoreFailure::Kind::invalidData: return invalidData();
-    case PersistedStoreFailure::Kind::writeFailed: return writeFailed();
-    }
-    return invalidData();
-}
-
 std::string SourcePreferencesPersistenceError::description() const {
-    // The cases and their payloads are the shared store failure's.
     switch (kind_) {
-    case Kind::dataTooLarge: return PersistedStoreFailure::dataTooLarge(actual_, maximum_).description();
-    case Kind::fileNotRegular: return PersistedStoreFailure::fileNotRegular().description();
-    case Kind::invalidData: return PersistedStoreFailure::invalidData().description();
-    case Kind::writeFailed: return PersistedStoreFailure::writeFailed().description();
+    case Kind::dataTooLarge:
+        return TextualForm("dataTooLarge")
+            .labelled("actual", TextualForm::integer(actual_))
+            .labelled("maximum", TextualForm::integer(maximum_))
+            .str();
+    case Kind::fileNotRegular: return "fileNotRegular";
+    case Kind::invalidData: return "invalidData";
+    case Kind::writeFailed: return "writeFailed";
     }
     return "invalidData";
 }

@@ -4,7 +4,6 @@
 #include <string>
 
 #include "platform/Error.h"
-#include "platform/PersistedStore.h"
 
 namespace karvel {
 
@@ -24,8 +23,6 @@ public:
     }
     static SourcePreferencesPersistenceError invalidData() { return SourcePreferencesPersistenceError(Kind::invalidData); }
     static SourcePreferencesPersistenceError writeFailed() { return SourcePreferencesPersistenceError(Kind::writeFailed); }
-    /// The case of the same name.
-    static SourcePreferencesPersistenceError from(const PersistedStoreFailure& failure);
 
     Kind kind() const noexcept { return kind_; }
     std::int64_t actual() const noexcept { return actual_; }

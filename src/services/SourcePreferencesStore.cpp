@@ -39,7 +39,7 @@ PersistedStore<Values>::Format preferencesFormat() {
                 return JSONValue::object(std::move(sources));
             },
         .withinCountLimit = nullptr,
-        .raise = [](const PersistedStoreFailure& failure) { throw SourcePreferencesPersistenceError::from(failure); },
+        .raise = [](const PersistedStoreFailure& failure) { throw storeErrorFor<SourcePreferencesPersistenceError>(failure); },
     };
 }
 

@@ -175,6 +175,10 @@ TEST(SourceRegistry, AFileItCannotUseFailsEveryOperationUntilItIsFixed) {
         EXPECT_EQ(errorOf([&] { registry.source("en.example"); }), c.expected) << c.name;
         EXPECT_EQ(errorOf([&] { registry.registerSource(registryManifest("en.new")); }), c.expected) << c.name;
         EXPECT_EQ(errorOf([&] { registry.remove("en.example"); }), c.expected) << c.name;
+        EXPECT_EQ(errorOf([&] { registry.setEnabled(false, "en.example"); }), c.expected) << c.name;
+        EXPECT_EQ(errorOf([&] { registry.recordHealth(healthReport("en.example", {1, 0, 0}, registryTestDate())); }),
+                  c.expected)
+            << c.name;
 
         std::filesystem::remove_all(path);
         testing::writeFile(path, good);
