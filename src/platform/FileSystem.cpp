@@ -25,6 +25,12 @@ std::optional<FileAttributes> FileSystem::attributes(const std::string& path) {
     return result;
 }
 
+bool FileSystem::exists(const std::string& path) {
+    struct stat status {};
+    if (::stat(path.c_str(), &status) == 0) return true;
+    return errno != ENOENT && errno != ENOTDIR;
+}
+
 std::string FileSystem::readRegularFile(const std::string& path, std::int64_t maximumBytes, FileFacts* facts) {
     return karvel::readRegularFile(path, maximumBytes, facts);
 }

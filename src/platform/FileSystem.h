@@ -29,6 +29,10 @@ public:
     /// Without following a final link; nullopt when nothing is there. Throws
     /// when the path cannot be examined.
     virtual std::optional<FileAttributes> attributes(const std::string& path);
+    /// Whether anything is at the path, following a final link: a dangling link
+    /// names nothing. A path that cannot be examined counts as existing, so the
+    /// caller goes on to a check that reports why.
+    virtual bool exists(const std::string& path);
     /// A regular, non-link file of at most `maximumBytes` (see `readRegularFile`
     /// in Files.h); `facts` gets what fstat told of the opened file.
     virtual std::string readRegularFile(const std::string& path, std::int64_t maximumBytes,

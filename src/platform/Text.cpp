@@ -182,6 +182,12 @@ bool isLetterMarkOrNumber(char32_t c) noexcept {
 
 bool isWhiteSpace(char32_t c) noexcept { return c <= 0x10FFFF && u_isUWhiteSpace(static_cast<UChar32>(c)); }
 
+bool isControlOrFormat(char32_t c) noexcept {
+    if (c > 0x10FFFF) return false;
+    const auto type = u_charType(static_cast<UChar32>(c));
+    return type == U_CONTROL_CHAR || type == U_FORMAT_CHAR;
+}
+
 struct GraphemeWalk::Iterator {
     UText* text = nullptr;
     std::unique_ptr<icu::BreakIterator> breaks;

@@ -50,6 +50,8 @@ bool isNumber(char32_t c) noexcept;
 bool isLetterMarkOrNumber(char32_t c) noexcept;
 /// The Unicode White_Space property.
 bool isWhiteSpace(char32_t c) noexcept;
+/// Unicode general categories Cc (controls) and Cf (format characters).
+bool isControlOrFormat(char32_t c) noexcept;
 
 /// Extended grapheme clusters of a UTF-8 text. The walk holds a view: the text
 /// must outlive it. A run of ASCII never asks the Unicode library, so plain

@@ -1,7 +1,9 @@
 #include "platform/URL.h"
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <netinet/in.h>
+
 #include <uriparser/Uri.h>
 
 #include "platform/Text.h"
@@ -147,6 +149,73 @@ std::string percentEncodeFetchedText(std::string_view text) {
         }
     }
     return out;
+}
+
+std::string percentEncodeQueryComponent(std::string_view text) {
+    static const char hex[] = "0123456789ABCDEF";
+    std::string out;
+    out.reserve(text.size());
+    for (unsigned char c : text) {
+        const bool keep = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                          c == '-' || c == '.' || c == '_' || c == '~' || c == ':' || c == '/' || c == '?' ||
+                          c == '@';
+        if (keep) {
+            out += static_cast<char>(c);
+        } else {
+            out += '%';
+            out += hex[c >> 4];
+            out += hex[c & 15];
+        }
+    }
+    return out;
+}
+
+namespace {
+
+int hexValue(char c) noexcept {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+bool appendPercentDecoded(std::string& out, std::string_view text) {
+    out.reserve(out.size() + text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '%') {
+            out += text[i];
+            continue;
+        }
+        if (i + 2 >= text.size()) return false;
+        const int high = hexValue(text[i + 1]), low = hexValue(text[i + 2]);
+        if (high < 0 || low < 0) return false;
+        out += static_cast<char>(high * 16 + low);
+        i += 2;
+    }
+    return true;
+}
+
+}  // namespace
+
+std::optional<std::vector<URLQueryItem>> decodeQueryItems(std::string_view query) {
+    std::vector<URLQueryItem> items;
+    if (query.empty()) return items;
+    std::size_t start = 0;
+    while (true) {
+        const std::size_t end = std::min(query.find('&', start), query.size());
+        const std::string_view item = query.substr(start, end - start);
+        URLQueryItem decoded;
+        const std::size_t equals = item.find('=');
+        if (!appendPercentDecoded(decoded.name, item.substr(0, equals))) return std::nullopt;
+        if (equals != std::string_view::npos) {
+            decoded.value.emplace();
+            if (!appendPercentDecoded(*decoded.value, item.substr(equals + 1))) return std::nullopt;
+        }
+        items.push_back(std::move(decoded));
+        if (end == query.size()) break;
+        start = end + 1;
+    }
+    return items;
 }
 
 std::optional<URL> URL::parseFetched(std::string_view text) { return parse(percentEncodeFetchedText(text)); }

@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace karvel {
 
@@ -58,5 +59,24 @@ std::string comparableHost(std::string_view host);
 
 /// Percent-encodes the characters that fetched text may hold but a URI may not.
 std::string percentEncodeFetchedText(std::string_view text);
+
+/// A name or value for a query item: letters, digits and "-._~:/?@" stay, every
+/// other byte (query delimiters, "+", "%", blanks, controls, non-ASCII) becomes
+/// "%XX", so the reader gets back exactly the text written.
+std::string percentEncodeQueryComponent(std::string_view text);
+
+/// One item of a query as a reader sees it; `value` is absent for an item
+/// written without "=", and "" for one written with "=" and nothing after it.
+struct URLQueryItem {
+    std::string name;
+    std::optional<std::string> value;
+    bool operator==(const URLQueryItem&) const = default;
+};
+
+/// The items of a query (the text after "?"), split at "&" and at each item's
+/// first "=", names and values percent-decoded; "+" stays "+". An empty query
+/// has no items; "a&" has two, the second with an empty name. nullopt when a
+/// "%" is not followed by two hexadecimal digits.
+std::optional<std::vector<URLQueryItem>> decodeQueryItems(std::string_view query);
 
 }  // namespace karvel
