@@ -140,6 +140,9 @@ std::vector<InputFile> inputFiles() {
         {"repository_verify",
          {"repository-verify", "{}", "repo.example", "k1", "A6EHv/POEL4dcN0Y50vAmWfk1jCbpQ1fHdyGZBJVMbg="}, 3'145'728,
          readFile(fixturePath("packaging/index-v2.json")), true, false},
+        // Whatever does not decode is an invalid descriptor, not a JSON error.
+        {"repository_enrollment", {"repository-enrollment", "{}"}, 65'536,
+         readFile(fixturePath("distribution/demo.mangarepo")), false},
         {"mihon_analyze", {"mihon-analyze", "{}"}, 2'097'152, kotlin, false},
         // The tiny source has no draft: only the read is judged at the limit.
         {"mihon_convert", {"mihon-convert", "{}"}, 2'097'152, kotlin, false, false},

@@ -3,7 +3,7 @@
 #include <cctype>
 #include <functional>
 
-#include "CommandHarness.h"
+#include "cli/CommandHarness.h"
 #include "cli/CLIError.h"
 #include "platform/Crypto.h"
 #include "platform/Files.h"
