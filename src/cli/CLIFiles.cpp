@@ -4,9 +4,10 @@
 
 namespace karvel::cli {
 
-std::string readInputFile(FileSystem& fileSystem, const std::string& path, std::int64_t maximumBytes) {
+std::string readInputFile(FileSystem& fileSystem, const std::string& path, std::int64_t maximumBytes,
+                          FileFacts* facts) {
     try {
-        return fileSystem.readRegularFile(path, maximumBytes);
+        return fileSystem.readRegularFile(path, maximumBytes, facts);
     } catch (const FileError& error) {
         switch (error.kind()) {
         case FileError::Kind::notRegularFile:

@@ -25,8 +25,10 @@ inline constexpr std::int64_t resourceFileLimit = 262'144;  // --icon and --filt
 /// file of at most `maximumBytes` (a file of exactly the limit is read). Throws
 /// `CLIError::inputNotRegularFile()` for a link, directory, FIFO, device or
 /// missing path, `CLIError::inputTooLarge()` for a larger file, and the
-/// platform's FileError for other read failures.
-std::string readInputFile(FileSystem& fileSystem, const std::string& path, std::int64_t maximumBytes);
+/// platform's FileError for other read failures. `facts` gets what fstat told
+/// of the file that was read.
+std::string readInputFile(FileSystem& fileSystem, const std::string& path, std::int64_t maximumBytes,
+                          FileFacts* facts = nullptr);
 
 /// Reads a JSON document through `readInputFile` and decodes it with
 /// `decode(const JSONField&)`. A file that is not valid JSON fails with the

@@ -14,7 +14,7 @@ using Count = ArgumentCount;
 // body declared in Commands.h.
 constexpr std::array<CommandRow, 35> rows = {{
     {"init", Count::atLeast(3), nullptr},
-    {"publish", Count::exactly(2), nullptr},
+    {"publish", Count::exactly(2), runPublishCommand},
     {"key-generate", Count::exactly(2), runKeyGenerateCommand},
     {"manifest", Count::exactly(2), runManifestCommand},
     {"mihon-analyze", Count::atLeast(2), runMihonAnalyzeCommand},

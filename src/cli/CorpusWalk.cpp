@@ -23,32 +23,6 @@ namespace {
 constexpr std::size_t maximumGroups = 5'000;
 constexpr std::size_t maximumEntriesPerExtension = 20'000;
 
-/// The root as an absolute directory path with "." and ".." segments resolved by
-/// text alone; no link is looked at.
-std::string normalizedRoot(FileSystem& fileSystem, const std::string& root) {
-    std::string absolute = root;
-    if (absolute.empty() || absolute.front() != '/') absolute = joinPath(fileSystem.currentDirectory(), root);
-    std::vector<std::string_view> segments;
-    std::string_view rest = absolute;
-    while (!rest.empty()) {
-        const std::size_t slash = rest.find('/');
-        const std::string_view segment = rest.substr(0, slash);
-        rest = slash == std::string_view::npos ? std::string_view() : rest.substr(slash + 1);
-        if (segment.empty() || segment == ".") continue;
-        if (segment == "..") {
-            if (!segments.empty()) segments.pop_back();
-            continue;
-        }
-        segments.push_back(segment);
-    }
-    std::string normalized;
-    for (auto segment : segments) {
-        normalized += '/';
-        normalized += segment;
-    }
-    return normalized.empty() ? "/" : normalized;
-}
-
 /// Sorts names by the code points of their NFC forms, stably; a name that is not
 /// UTF-8 sorts by its bytes.
 void sortNames(std::vector<std::string>& names) {
@@ -139,7 +113,7 @@ std::vector<MihonCorpusGroup> loadCorpus(FileSystem& fileSystem, const std::stri
 
 std::vector<MihonCorpusGroup> loadCorpus(FileSystem& fileSystem, const std::string& root,
                                          const BuildManifestTest& keeps) {
-    const std::string sourcesPath = joinPath(normalizedRoot(fileSystem, root), "src");
+    const std::string sourcesPath = joinPath(normalizedPath(root, fileSystem.currentDirectory()), "src");
     std::vector<MihonCorpusGroup> groups;
     for (const auto& language : subdirectoryNames(fileSystem, sourcesPath)) {
         const std::string languagePath = joinPath(sourcesPath, language);

@@ -133,11 +133,14 @@ std::string readRegularFile(const std::string& path, std::int64_t maximumBytes, 
     struct stat status {};
     if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode))
         throw FileError(FileError::Kind::notRegularFile, path);
-    if (maximumBytes < 0 || status.st_size > maximumBytes) throw FileError::tooLarge(path, status.st_size);
+    // Told before the size is checked, so a caller can still judge a file too large to read.
     if (facts) {
         facts->size = status.st_size;
         facts->mode = status.st_mode & 07777;
+        facts->device = status.st_dev;
+        facts->inode = status.st_ino;
     }
+    if (maximumBytes < 0 || status.st_size > maximumBytes) throw FileError::tooLarge(path, status.st_size);
     // Read one byte past the limit so a file that grew since fstat is caught.
     auto limit = static_cast<std::size_t>(maximumBytes);
     std::string bytes(std::min(static_cast<std::size_t>(status.st_size), limit) + 1, '\0');
@@ -286,6 +289,31 @@ std::string joinPath(std::string_view base, std::string_view name) {
     if (out.back() != '/') out += '/';
     out += name;
     return out;
+}
+
+std::string normalizedPath(std::string_view path, std::string_view base) {
+    std::vector<std::string_view> segments;
+    auto walk = [&segments](std::string_view rest) {
+        while (!rest.empty()) {
+            const std::size_t slash = rest.find('/');
+            const std::string_view segment = rest.substr(0, slash);
+            rest = slash == std::string_view::npos ? std::string_view() : rest.substr(slash + 1);
+            if (segment.empty() || segment == ".") continue;
+            if (segment == "..") {
+                if (!segments.empty()) segments.pop_back();
+                continue;
+            }
+            segments.push_back(segment);
+        }
+    };
+    if (path.empty() || path.front() != '/') walk(base);
+    walk(path);
+    std::string normalized;
+    for (auto segment : segments) {
+        normalized += '/';
+        normalized += segment;
+    }
+    return normalized.empty() ? "/" : normalized;
 }
 
 }  // namespace karvel

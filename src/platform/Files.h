@@ -43,12 +43,16 @@ private:
 struct FileFacts {
     std::int64_t size = 0;
     mode_t mode = 0;  // permission bits only
+    /// Together they name the file itself, whatever path reached it.
+    dev_t device = 0;
+    ino_t inode = 0;
 };
 
 /// Reads a regular, non-link file of at most `maximumBytes`: opened with
 /// O_NOFOLLOW|O_NONBLOCK, checked with fstat on the descriptor, and read up to
 /// limit+1 bytes so a growing file is caught. A link, directory, FIFO, device or
-/// missing path is `notRegularFile`; a larger file is `tooLarge`.
+/// missing path is `notRegularFile`; a larger file is `tooLarge`. `facts` is
+/// filled for every regular file opened, a larger one included.
 std::string readRegularFile(const std::string& path, std::int64_t maximumBytes,
                             FileFacts* facts = nullptr);
 
@@ -88,6 +92,11 @@ std::vector<DirectoryEntry> listDirectory(const std::string& path, bool includeH
 
 /// The absolute path of the working directory. Throws `system`.
 std::string currentDirectory();
+
+/// `path` made absolute against `base` (itself absolute) when it is relative,
+/// with "." and ".." segments resolved by text alone and repeated or trailing
+/// "/" dropped; no link is looked at. ".." above the root stays at "/".
+std::string normalizedPath(std::string_view path, std::string_view base);
 
 /// Joins two path pieces with one "/".
 std::string joinPath(std::string_view base, std::string_view name);

@@ -124,6 +124,12 @@ TEST_P(InputFileFaults, AFileOfExactlyTheLimitIsRead) {
     }
 }
 
+std::string unpublishableConfiguration() {
+    std::string text = readFile(fixturePath("publication/orvane-publish.json"));
+    const std::string version = R"("schemaVersion": 1)";
+    return text.replace(text.find(version), version.size(), R"("schemaVersion": 2)");
+}
+
 std::vector<InputFile> inputFiles() {
     const std::string kotlin = tinyKotlinSource;
     return {
@@ -143,6 +149,8 @@ std::vector<InputFile> inputFiles() {
         // Whatever does not decode is an invalid descriptor, not a JSON error.
         {"repository_enrollment", {"repository-enrollment", "{}"}, 65'536,
          readFile(fixturePath("distribution/demo.mangarepo")), false},
+        // Schema 2 stops the run right after the read, before any project file is wanted.
+        {"publish", {"publish", "{}"}, 262'144, unpublishableConfiguration(), true, false},
         {"mihon_analyze", {"mihon-analyze", "{}"}, 2'097'152, kotlin, false},
         // The tiny source has no draft: only the read is judged at the limit.
         {"mihon_convert", {"mihon-convert", "{}"}, 2'097'152, kotlin, false, false},
