@@ -13,7 +13,7 @@ using Count = ArgumentCount;
 // Counts include the command word. To plug in a command, point its row at the
 // body declared in Commands.h.
 constexpr std::array<CommandRow, 35> rows = {{
-    {"init", Count::atLeast(3), nullptr},
+    {"init", Count::atLeast(3), runInitCommand},
     {"publish", Count::exactly(2), runPublishCommand},
     {"key-generate", Count::exactly(2), runKeyGenerateCommand},
     {"manifest", Count::exactly(2), runManifestCommand},
