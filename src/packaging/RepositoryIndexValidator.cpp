@@ -10,6 +10,7 @@
 #include "packaging/SourceIdentifierRule.h"
 #include "packaging/TrustedSigningKeyPolicy.h"
 #include "packaging/TrustedSigningKeyStoreError.h"
+#include "platform/Crypto.h"
 #include "platform/Text.h"
 
 namespace karvel {
@@ -17,14 +18,6 @@ namespace karvel {
 namespace {
 
 using Kind = RepositoryIndexError::Kind;
-
-bool isLowerHexSHA256(std::string_view hash) {
-    if (hash.size() != 64) return false;
-    for (char c : hash) {
-        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
-    }
-    return true;
-}
 
 void validatePackageURL(const URL& url) {
     const std::string& text = url.text();

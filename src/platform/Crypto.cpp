@@ -88,6 +88,14 @@ Bytes sha256(std::string_view bytes) {
 
 std::string sha256Hex(std::string_view bytes) { return hexLower(sha256(bytes)); }
 
+bool isLowerHexSHA256(std::string_view text) noexcept {
+    if (text.size() != 64) return false;
+    for (char c : text) {
+        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
+    }
+    return true;
+}
+
 std::string randomUUIDString(RandomSource& random) {
     std::array<unsigned char, 16> bytes{};
     random.fill(bytes.data(), bytes.size());

@@ -26,6 +26,9 @@ std::string hexLower(std::string_view bytes);
 Bytes sha256(std::string_view bytes);
 /// Lower-case hexadecimal SHA-256 digest.
 std::string sha256Hex(std::string_view bytes);
+/// Whether the text is a SHA-256 digest as `sha256Hex` writes it: exactly 64
+/// digits of "0-9a-f" (upper case refused).
+bool isLowerHexSHA256(std::string_view text) noexcept;
 
 /// Source of randomness; injectable so tests can fix what is "random".
 class RandomSource {
