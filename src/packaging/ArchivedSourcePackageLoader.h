@@ -30,6 +30,8 @@ public:
     ArchivedSourcePackageLoader();
     explicit ArchivedSourcePackageLoader(const Limits& limits);
 
+    std::int64_t maximumArchiveBytes() const noexcept { return maximumArchiveBytes_; }
+
     /// A regular, non-link file within the archive limit, read through
     /// `fileSystem`; throws SourcePackageError or the file system's read error.
     SourcePackage load(const std::string& path, FileSystem& fileSystem = systemFileSystem()) const;
