@@ -21,11 +21,17 @@ public:
     /// The most entries an index may hold, before and after the update.
     static constexpr std::int64_t maximumEntries = 5'000;
 
-    /// Packages are verified under these two versions. The clock is read only
-    /// for the generation time of an update that names none; it must outlive the author.
-    RepositoryIndexAuthor(SemanticVersion supportedAPIVersion, SemanticVersion appVersion,
-                          const Clock& clock = systemClock())
-        : supportedAPIVersion(supportedAPIVersion), appVersion(appVersion), clock_(&clock) {}
+    /// The versions packages are verified under; named, so the two cannot be
+    /// swapped unnoticed.
+    struct Versions {
+        SemanticVersion supportedAPIVersion;
+        SemanticVersion appVersion;
+    };
+
+    /// The clock is read only for the generation time of an update that names
+    /// none; it must outlive the author.
+    explicit RepositoryIndexAuthor(const Versions& versions, const Clock& clock = systemClock())
+        : supportedAPIVersion(versions.supportedAPIVersion), appVersion(versions.appVersion), clock_(&clock) {}
 
     SemanticVersion supportedAPIVersion;
     SemanticVersion appVersion;

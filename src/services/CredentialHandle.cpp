@@ -1,5 +1,7 @@
 #include "services/CredentialHandle.h"
 
+#include "platform/JSONDecoding.h"
+
 namespace karvel {
 
 CredentialHandle CredentialHandle::fromJSON(const JSONField& field) {

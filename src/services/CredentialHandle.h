@@ -2,10 +2,11 @@
 
 #include <string>
 
-#include "platform/JSONDecoding.h"
 #include "platform/JSONValue.h"
 
 namespace karvel {
+
+class JSONField;
 
 /// The opaque name of a secret kept in a credential vault: safe to store
 /// anywhere, since it reveals nothing of the secret.

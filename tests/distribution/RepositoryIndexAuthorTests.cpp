@@ -46,7 +46,7 @@ SourceRepositoryIndex indexIn(const SignedRepositoryIndexEnvelope& envelope) {
 
 struct Fixture {
     FixedClock clock{date("2024-05-06T12:00:00Z")};
-    RepositoryIndexAuthor author{{1, 1, 0}, {1, 0, 0}, clock};
+    RepositoryIndexAuthor author{{.supportedAPIVersion = {1, 1, 0}, .appVersion = {1, 0, 0}}, clock};
 
     SignedRepositoryIndexEnvelope created(Date generatedAt = date("2024-05-06T12:00:00Z"),
                                           std::optional<bool> recommended = std::nullopt) const {
@@ -148,7 +148,7 @@ TEST(RepositoryIndexAuthor, ChecksThePublicationInOrder) {
     }
 
     // The manifest is verified under the author's versions.
-    RepositoryIndexAuthor oldApp({1, 0, 0}, {1, 0, 0}, f.clock);
+    RepositoryIndexAuthor oldApp({.supportedAPIVersion = {1, 0, 0}, .appVersion = {1, 0, 0}}, f.clock);
     EXPECT_EQ(failureOf([&] {
                   oldApp.signedIndex(package(), packageURL, publisherKey(), repositoryID, keyID, repositorySeed(),
                                      f.clock.now(), f.clock.now(), std::nullopt, std::nullopt);

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "ServicesTesting.h"
+#include "platform/JSONDecoding.h"
 #include "platform/JSONReader.h"
 #include "platform/JSONWriter.h"
 #include "services/InMemoryCredentialVault.h"

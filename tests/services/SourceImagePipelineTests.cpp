@@ -93,7 +93,7 @@ INSTANTIATE_TEST_SUITE_P(
         PipelineCase{.name = "processedAboveLimit", .body = Bytes(10, 'b'), .imageProcessing = true,
                      .processed = Bytes(11, 'p'), .expected = tooLarge(11), .fails = true, .requests = 1,
                      .processCalls = 1}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& instance) { return std::string(instance.param.name); });
 
 TEST(SourceImagePipeline, DefaultSourceSendsAGetOfTheImageURL) {
     auto network = std::make_shared<FakeSourceNetwork>();

@@ -63,7 +63,8 @@ ListingOptions parseListingOptions(std::span<const std::string> options) {
 
 /// Packages are verified under the app version they ask for themselves.
 RepositoryIndexAuthor authorFor(const SourcePackage& package, CommandContext& context) {
-    return RepositoryIndexAuthor(supportedAPIVersion, package.manifest.minAppVersion, context.clock);
+    return RepositoryIndexAuthor(
+        {.supportedAPIVersion = supportedAPIVersion, .appVersion = package.manifest.minAppVersion}, context.clock);
 }
 
 void writeEnvelope(CommandContext& context, const std::string& path,

@@ -185,7 +185,7 @@ std::vector<InputFile> inputFiles() {
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryCommandThatReadsAFile, InputFileFaults, ::testing::ValuesIn(inputFiles()),
-                         [](const auto& info) { return info.param.name; });
+                         [](const auto& instance) { return instance.param.name; });
 
 }  // namespace
 }  // namespace karvel

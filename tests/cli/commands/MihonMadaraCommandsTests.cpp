@@ -168,9 +168,9 @@ TEST(MihonMadaraCommandsTests, PrintsTheTemplateOfASite) {
          {std::vector<std::string>{"madara-template", "Example Scans", "en", ""},
           std::vector<std::string>{"madara-template", "Example Scans", "en", "https://a b.test/"},
           std::vector<std::string>{"madara-template", "Example Scans", "en"}}) {
-        const auto result = runKarvel(arguments);
-        EXPECT_EQ(result.status, 1);
-        EXPECT_EQ(result.err.rfind(usageStart, 0), 0u) << result.err;
+        const auto run = runKarvel(arguments);
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.err.rfind(usageStart, 0), 0u) << run.err;
     }
 }
 
