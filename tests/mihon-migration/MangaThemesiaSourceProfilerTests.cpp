@@ -199,7 +199,9 @@ TEST(MangaThemesiaSourceProfiler, CodesProfilesAsJSON) {
     for (int i = 0; i <= static_cast<int>(Reason::unknownOverride); ++i) {
         const auto reason = static_cast<Reason>(i);
         EXPECT_EQ(mangaThemesiaCompatibilityReasonFromRaw(rawValue(reason)), reason);
-        if (i > 0) EXPECT_LT(static_cast<Reason>(i - 1), reason);
+        if (i > 0) {
+            EXPECT_LT(static_cast<Reason>(i - 1), reason);
+        }
     }
     EXPECT_EQ(mangaThemesiaCompatibilityReasonFromRaw("AlternateVariant"), std::nullopt);
 }

@@ -132,7 +132,9 @@ TEST(MihonMadaraLiveHealthCommand, ChecksTheBaselineDraftOfAnExtensionAgainstIts
         {"action", "madara_load_more"}, {"page", "0"}, {"vars[s]", "One"}, {"vars[meta_query][0][value]", "manga"}};
     for (const auto& [name, value] : expectedPairs) {
         EXPECT_EQ(form.count(name), 1u) << name;
-        if (form.count(name) == 1) EXPECT_EQ(form.find(name)->second, value) << name;
+        if (form.count(name) == 1) {
+            EXPECT_EQ(form.find(name)->second, value) << name;
+        }
     }
 
     // The report alone, printed with "/" as is.
