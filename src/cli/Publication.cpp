@@ -162,7 +162,8 @@ void runPublication(const std::string& configurationPath, CommandContext& contex
     }
 
     const auto& repository = configuration.repository;
-    const RepositoryIndexAuthor author(supportedAPIVersion, manifest.minAppVersion, context.clock);
+    const RepositoryIndexAuthor author(
+        {.supportedAPIVersion = supportedAPIVersion, .appVersion = manifest.minAppVersion}, context.clock);
     const std::string indexPath = joinPath(outputDirectory, "index.json");
     SignedRepositoryIndexEnvelope index;
     if (fileSystem.attributes(indexPath)) {
