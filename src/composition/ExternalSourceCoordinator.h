@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "composition/ExternalSourceFactory.h"
+#include "composition/ExternalSourceInstalling.h"
 #include "composition/LoadedExternalSource.h"
 #include "composition/SourceRegistryServing.h"
 #include "health/SourceHealthReport.h"
@@ -20,7 +21,7 @@ namespace karvel {
 /// installer, the admission factory and the source registry in a fixed order.
 /// Keeps no state of its own and undoes no earlier step when a later one fails;
 /// every collaborator's error passes through unchanged.
-class ExternalSourceCoordinator {
+class ExternalSourceCoordinator final : public ExternalSourceInstalling {
 public:
     /// The clock times and stamps health runs; it must outlive the coordinator.
     ExternalSourceCoordinator(std::shared_ptr<SourcePackageInstaller> installer, ExternalSourceFactory factory,
@@ -31,7 +32,7 @@ public:
     /// Admits the package before anything is installed, installs it, builds the
     /// source from the package read back from disk, and registers it.
     LoadedExternalSource installAndLoad(const SourcePackage& package, bool allowSigningKeyChange,
-                                        const std::shared_ptr<DeclarativeContextProviding>& contextProvider);
+                                        const std::shared_ptr<DeclarativeContextProviding>& contextProvider) override;
     /// A running source of the package; nothing is installed or registered.
     std::shared_ptr<MangaSource> preview(const SourcePackage& package,
                                          const std::shared_ptr<DeclarativeContextProviding>& contextProvider);
@@ -43,7 +44,7 @@ public:
     RegisteredSource setEnabled(bool isEnabled, const std::string& sourceID);
     /// Removes the installed files, then the record.
     void uninstall(const std::string& sourceID);
-    std::vector<RegisteredSource> registeredSources();
+    std::vector<RegisteredSource> registeredSources() override;
     /// Runs a health check of the loaded source, loading its image through
     /// `imagePipeline`, and records the report. The source must be registered,
     /// switched on and still the active version.

@@ -4,6 +4,7 @@
 
 #include "distribution/RepositoryFreshnessChecking.h"
 #include "distribution/SourceRepositoryConfiguration.h"
+#include "distribution/SourceRepositoryServing.h"
 #include "distribution/TrustedRepositoryKeyProviding.h"
 #include "networking/HTTPTransport.h"
 #include "packaging/ArchivedSourcePackageLoader.h"
@@ -18,7 +19,7 @@ namespace karvel {
 /// allowed domains and a byte limit. An index is accepted only once its
 /// signature, structure, package hosts and freshness have passed; a package
 /// only once it matches its entry point by point.
-class SourceRepositoryClient {
+class SourceRepositoryClient final : public SourceRepositoryServing {
 public:
     static constexpr std::int64_t maximumIconBytes = 524'288;
     static constexpr double requestTimeoutSeconds = 30;
@@ -38,12 +39,12 @@ public:
     /// Throws `SourceRepositoryClientError`, the transport's errors,
     /// `RepositorySignatureError`, `RepositoryIndexError` or
     /// `RepositoryFreshnessError`.
-    SourceRepositoryIndex fetchIndex(const SourceRepositoryConfiguration& configuration) const;
+    SourceRepositoryIndex fetchIndex(const SourceRepositoryConfiguration& configuration) const override;
     /// The package is not verified here, only compared with the entry.
     SourcePackage downloadPackage(const SourceRepositoryEntry& entry,
-                                  const SourceRepositoryConfiguration& configuration) const;
+                                  const SourceRepositoryConfiguration& configuration) const override;
     /// The bytes as served; nothing checks that they are an image.
-    Bytes downloadIcon(const URL& url, const SourceRepositoryConfiguration& configuration) const;
+    Bytes downloadIcon(const URL& url, const SourceRepositoryConfiguration& configuration) const override;
 
 private:
     Bytes fetchData(const URL& url, const char* accept, std::int64_t maximumBytes,
