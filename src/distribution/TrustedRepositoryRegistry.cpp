@@ -1,20 +1,16 @@
 #include "distribution/TrustedRepositoryRegistry.h"
 
 #include <algorithm>
-#include <cassert>
 #include <functional>
 
 #include "distribution/RepositoryOperatorName.h"
 #include "distribution/SourceRepositoryConfigurationValidator.h"
 #include "distribution/TrustedRepositoryRegistryError.h"
-#include "platform/JSONWriter.h"
 #include "platform/Regex.h"
 
 namespace karvel {
 
 namespace {
-
-constexpr std::int64_t registrySchemaVersion = 1;
 
 bool isFingerprint(const std::string& text) {
     static const Regex pattern("^[a-f0-9]{64}$");
@@ -25,22 +21,13 @@ bool isStrictlyAscending(const std::vector<std::string>& domains) {
     return std::adjacent_find(domains.begin(), domains.end(), std::greater_equal<>()) == domains.end();
 }
 
-/// The decoded document, before its records are checked.
-struct RegistryDocument {
-    std::int64_t schemaVersion = 0;
-    std::vector<TrustedRepositoryRecord> records;
-};
-
-RegistryDocument decodeDocument(std::string_view bytes) {
+/// Throws the registry's own error for a failure of its file.
+template <class Operation>
+auto onRegistryFile(Operation&& operation) {
     try {
-        return decodeJSON(bytes, [](const JSONField& root) {
-            RegistryDocument document;
-            document.records = root["records"].list<TrustedRepositoryRecord>(TrustedRepositoryRecord::fromJSON);
-            document.schemaVersion = root["schemaVersion"].integer();
-            return document;
-        });
-    } catch (const Error&) {
-        throw TrustedRepositoryRegistryError::invalidData();
+        return operation();
+    } catch (const PersistedStoreFailure& failure) {
+        throw storeErrorFor<TrustedRepositoryRegistryError>(failure);
     }
 }
 
@@ -55,9 +42,12 @@ std::string parentOf(const std::string& path) {
 
 TrustedRepositoryRegistry::TrustedRepositoryRegistry(std::optional<std::string> storagePath,
                                                      std::int64_t maximumPersistedBytes, FileSystem& fileSystem)
-    : storagePath_(std::move(storagePath)), maximumPersistedBytes_(maximumPersistedBytes), fileSystem_(&fileSystem) {
-    assert(maximumPersistedBytes > 0);
-}
+    : file_(std::move(storagePath), maximumPersistedBytes,
+            {.collectionKey = "records",
+             .readFailure = PersistedStoreFile::ReadFailure::passedOn,
+             .encodingFailure = PersistedStoreFile::EncodingFailure::writeFailed},
+            fileSystem),
+      fileSystem_(&fileSystem) {}
 
 std::vector<TrustedRepositoryRecord> TrustedRepositoryRegistry::allRecords() {
     std::lock_guard lock(mutex_);
@@ -125,36 +115,23 @@ void TrustedRepositoryRegistry::validate(const TrustedRepositoryRecord& record) 
 
 void TrustedRepositoryRegistry::loadIfNeeded() {
     if (hasLoaded_) return;
-    if (!storagePath_ || !fileSystem_->exists(*storagePath_)) {
+    const auto& path = file_.path();
+    if (!path || !fileSystem_->exists(*path)) {
         hasLoaded_ = true;
         return;
     }
-    const std::string& path = *storagePath_;
-    std::optional<FileAttributes> attributes;
-    try {
-        attributes = fileSystem_->attributes(path);
-    } catch (const FileError&) {
-        throw TrustedRepositoryRegistryError::fileNotRegular();
-    }
-    if (!attributes || attributes->kind != FileKind::regular) throw TrustedRepositoryRegistryError::fileNotRegular();
-    if (attributes->size > maximumPersistedBytes_)
-        throw TrustedRepositoryRegistryError::dataTooLarge(attributes->size, maximumPersistedBytes_);
+    const auto root = onRegistryFile([&] { return file_.read(); });
+    // The file vanished since it was looked for.
+    if (!root) throw TrustedRepositoryRegistryError::fileNotRegular();
 
-    std::string bytes;
+    std::vector<TrustedRepositoryRecord> records;
     try {
-        bytes = fileSystem_->readRegularFile(path, maximumPersistedBytes_);
-    } catch (const FileError& error) {
-        // The file may have changed since it was examined.
-        if (error.kind() == FileError::Kind::tooLarge)
-            throw TrustedRepositoryRegistryError::dataTooLarge(error.size(), maximumPersistedBytes_);
-        if (error.kind() == FileError::Kind::notRegularFile) throw TrustedRepositoryRegistryError::fileNotRegular();
-        throw;
+        records = JSONField(*root)["records"].list<TrustedRepositoryRecord>(TrustedRepositoryRecord::fromJSON);
+    } catch (const Error&) {
+        throw TrustedRepositoryRegistryError::invalidData();
     }
-
-    RegistryDocument document = decodeDocument(bytes);
-    if (document.schemaVersion != registrySchemaVersion) throw TrustedRepositoryRegistryError::invalidData();
     Records loaded;
-    for (auto& record : document.records) {
+    for (auto& record : records) {
         validate(record);
         std::string id = record.id;
         if (!loaded.emplace(std::move(id), std::move(record)).second)
@@ -165,23 +142,15 @@ void TrustedRepositoryRegistry::loadIfNeeded() {
 }
 
 void TrustedRepositoryRegistry::persist(const Records& records) {
-    if (!storagePath_) return;
+    const auto& path = file_.path();
+    if (!path) return;
     JSONValue::Array encodedRecords;
     encodedRecords.reserve(records.size());
     for (const auto& [id, record] : records) encodedRecords.push_back(record.toJSON());
-    std::string bytes;
+    const std::string bytes = onRegistryFile([&] { return file_.encode(JSONValue::array(std::move(encodedRecords))); });
     try {
-        bytes = writeJSON(JSONValue::object({{"records", JSONValue::array(std::move(encodedRecords))},
-                                             {"schemaVersion", JSONValue(registrySchemaVersion)}}),
-                          {.sortedKeys = true});
-    } catch (const Error&) {
-        throw TrustedRepositoryRegistryError::writeFailed();
-    }
-    const auto size = static_cast<std::int64_t>(bytes.size());
-    if (size > maximumPersistedBytes_) throw TrustedRepositoryRegistryError::dataTooLarge(size, maximumPersistedBytes_);
-    try {
-        if (auto parent = parentOf(*storagePath_); !parent.empty()) fileSystem_->createDirectories(parent);
-        fileSystem_->replaceFile(*storagePath_, bytes);
+        if (auto parent = parentOf(*path); !parent.empty()) fileSystem_->createDirectories(parent);
+        fileSystem_->replaceFile(*path, bytes);
     } catch (const Error&) {
         throw TrustedRepositoryRegistryError::writeFailed();
     }

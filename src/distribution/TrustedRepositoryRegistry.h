@@ -9,6 +9,7 @@
 
 #include "distribution/TrustedRepositoryRecord.h"
 #include "platform/FileSystem.h"
+#include "platform/PersistedStore.h"
 
 namespace karvel {
 
@@ -55,9 +56,8 @@ private:
 
     std::mutex mutex_;
     Records records_;
-    std::optional<std::string> storagePath_;
-    std::int64_t maximumPersistedBytes_;
     bool hasLoaded_ = false;
+    PersistedStoreFile file_;
     FileSystem* fileSystem_;
 };
 

@@ -66,8 +66,7 @@ std::optional<JSONValue> PersistedStoreFile::read() const {
     }
 }
 
-void PersistedStoreFile::write(JSONValue collection) const {
-    if (!path_) return;
+std::string PersistedStoreFile::encode(JSONValue collection) const {
     std::string bytes;
     try {
         bytes = writeJSON(JSONValue::object({{"schemaVersion", 1}, {rules_.collectionKey, std::move(collection)}}),
@@ -78,7 +77,12 @@ void PersistedStoreFile::write(JSONValue collection) const {
     }
     const auto size = static_cast<std::int64_t>(bytes.size());
     if (size > maximumBytes_) throw PersistedStoreFailure::dataTooLarge(size, maximumBytes_);
+    return bytes;
+}
 
+void PersistedStoreFile::write(JSONValue collection) const {
+    if (!path_) return;
+    const std::string bytes = encode(std::move(collection));
     try {
         std::string directory = std::filesystem::path(*path_).parent_path().string();
         fileSystem_->createDirectories(directory.empty() ? "." : directory);

@@ -91,9 +91,11 @@ public:
     /// location or nothing at it. A link, directory, FIFO or device is
     /// `fileNotRegular` and is never opened for reading.
     std::optional<JSONValue> read() const;
-    /// Replaces the file atomically with "schemaVersion" 1 and `collection`,
-    /// compact with sorted keys, creating missing directories. Does nothing
-    /// without a location.
+    /// The file's bytes for `collection`: "schemaVersion" 1 beside it, compact
+    /// with sorted keys, within the byte limit.
+    std::string encode(JSONValue collection) const;
+    /// Replaces the file atomically with `encode(collection)`, creating missing
+    /// directories. Does nothing without a location.
     void write(JSONValue collection) const;
 
 private:
