@@ -6,7 +6,6 @@
 #include <string>
 #include <utility>
 
-#include "declarative/DeclarativeDefinitionValidator.h"
 #include "mihon-migration/MadaraBaselineError.h"
 #include "mihon-migration/ThemeBaselineDrafting.h"
 
@@ -16,8 +15,6 @@ namespace {
 
 using mihon::attributeRule;
 using mihon::attributesRule;
-using mihon::constantRule;
-using mihon::contextURLEndpoint;
 using mihon::pathRule;
 
 // The theme's lazy-loading images keep their address in one of these, in this order.
@@ -68,13 +65,8 @@ SearchOperationDefinition searchOperation(const std::string& base, bool filtersN
 }
 
 MangaOperationDefinition mangaOperation(const MadaraSelectorConfiguration& configuration) {
-    MangaOperationDefinition manga;
-    manga.endpoint = contextURLEndpoint("id");
-    manga.format = DocumentFormat::html;
-    manga.record = ".site-content";
-    manga.preserveInputID = true;
+    MangaOperationDefinition manga = mihon::themeMangaOperation(".site-content");
     auto& mapping = manga.manga;
-    mapping.id = constantRule("preserved");
     mapping.title = pathRule(".post-title h1");
     mapping.alternativeTitles = pathRule(configuration.alternativeTitles.value_or(defaultAlternativeTitles));
     mapping.authors = pathRule(".author-content a");
@@ -86,43 +78,23 @@ MangaOperationDefinition mangaOperation(const MadaraSelectorConfiguration& confi
     return manga;
 }
 
-ChaptersOperationDefinition chaptersOperation(const std::string& language) {
-    ChaptersOperationDefinition chapters;
-    chapters.endpoint = contextURLEndpoint("mangaID");
-    chapters.format = DocumentFormat::html;
-    chapters.records = ".wp-manga-chapter";
-    chapters.chapter.id = attributeRule("a", "href");
-    chapters.chapter.title = pathRule("a");
-    chapters.chapter.language = constantRule(language);
-    return chapters;
-}
-
-PagesOperationDefinition pagesOperation(const MadaraSelectorConfiguration& configuration) {
-    PagesOperationDefinition pages;
-    pages.endpoint = contextURLEndpoint("chapterID");
-    pages.format = DocumentFormat::html;
-    pages.records = configuration.pageImages.value_or(defaultPageImages);
-    pages.page.imageURL = attributesRule(std::nullopt, imageAttributes);
-    return pages;
-}
-
 }  // namespace
 
 MihonConversionDraft MadaraBaselineDefinitionFactory::make(const std::string& name, const std::string& language,
                                                            const URL& baseURL,
                                                            const MadaraSelectorConfiguration& configuration) const {
-    if (auto fault = mihon::checkThemeSite(name, language, baseURL)) throw MadaraBaselineError(*fault);
-
-    DeclarativeSourceDefinition definition;
-    // Schema 4: the search page size needs it.
-    definition.schemaVersion = 4;
-    definition.search = searchOperation(mihon::themeSiteBase(baseURL), configuration.filtersNonMangaItems);
-    definition.manga = mangaOperation(configuration);
-    definition.chapters = chaptersOperation(language);
-    definition.pages = pagesOperation(configuration);
-    DeclarativeDefinitionValidator().validate(definition);
-
-    return mihon::themeConversionDraft(name, language, baseURL, std::move(definition));
+    return mihon::themeBaselineDraft<MadaraBaselineError>(name, language, baseURL, [&](const std::string& base) {
+        DeclarativeSourceDefinition definition;
+        // Schema 4: the search page size needs it.
+        definition.schemaVersion = 4;
+        definition.search = searchOperation(base, configuration.filtersNonMangaItems);
+        definition.manga = mangaOperation(configuration);
+        definition.chapters = mihon::themeChaptersOperation(".wp-manga-chapter", attributeRule("a", "href"),
+                                                            pathRule("a"), language);
+        definition.pages = mihon::themePagesOperation(configuration.pageImages.value_or(defaultPageImages),
+                                                      imageAttributes);
+        return definition;
+    });
 }
 
 }  // namespace karvel

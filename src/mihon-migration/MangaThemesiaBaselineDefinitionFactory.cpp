@@ -6,7 +6,6 @@
 #include <string_view>
 #include <utility>
 
-#include "declarative/DeclarativeDefinitionValidator.h"
 #include "mihon-migration/MangaThemesiaBaselineError.h"
 #include "mihon-migration/ThemeBaselineDrafting.h"
 
@@ -16,8 +15,6 @@ namespace {
 
 using mihon::attributeRule;
 using mihon::attributesRule;
-using mihon::constantRule;
-using mihon::contextURLEndpoint;
 using mihon::pathRule;
 
 // The theme's lazy-loading images keep their address in one of these, in this order.
@@ -40,13 +37,9 @@ SearchOperationDefinition searchOperation(const std::string& base) {
 }
 
 MangaOperationDefinition mangaOperation() {
-    MangaOperationDefinition manga;
-    manga.endpoint = contextURLEndpoint("id");
-    manga.format = DocumentFormat::html;
-    manga.record = "div.bigcontent, div.animefull, div.main-info, div.postbody";
-    manga.preserveInputID = true;
+    MangaOperationDefinition manga =
+        mihon::themeMangaOperation("div.bigcontent, div.animefull, div.main-info, div.postbody");
     auto& mapping = manga.manga;
-    mapping.id = constantRule("preserved");
     mapping.title = pathRule(".entry-title, .ts-breadcrumb li:last-child span");
     mapping.authors = pathRule(".infotable tr:contains(Author) td:last-child, .tsinfo .imptdt:contains(Author) i");
     mapping.artists = pathRule(".infotable tr:contains(artist) td:last-child, .tsinfo .imptdt:contains(artist) i");
@@ -56,23 +49,8 @@ MangaOperationDefinition mangaOperation() {
     return manga;
 }
 
-ChaptersOperationDefinition chaptersOperation(const std::string& language) {
-    ChaptersOperationDefinition chapters;
-    chapters.endpoint = contextURLEndpoint("mangaID");
-    chapters.format = DocumentFormat::html;
-    chapters.records = "div.bxcl li, div.cl li, #chapterlist li, ul li:has(div.chbox):has(div.eph-num)";
-    chapters.chapter.id = attributeRule("a", "abs:href");
-    chapters.chapter.title = pathRule(".lch a, .chapternum, a");
-    chapters.chapter.language = constantRule(language);
-    return chapters;
-}
-
 PagesOperationDefinition pagesOperation() {
-    PagesOperationDefinition pages;
-    pages.endpoint = contextURLEndpoint("chapterID");
-    pages.format = DocumentFormat::html;
-    pages.records = "div#readerarea img";
-    pages.page.imageURL = attributesRule(std::nullopt, imageAttributes);
+    PagesOperationDefinition pages = mihon::themePagesOperation("div#readerarea img", imageAttributes);
     // Readers that draw their images by script carry the list in the script's
     // argument; each element is the address itself, hence the empty path.
     pages.scriptFallback = ScriptJSONPages{.marker = "ts_reader.run(",
@@ -86,17 +64,18 @@ PagesOperationDefinition pagesOperation() {
 MihonConversionDraft MangaThemesiaBaselineDefinitionFactory::make(const std::string& name,
                                                                   const std::string& language,
                                                                   const URL& baseURL) const {
-    if (auto fault = mihon::checkThemeSite(name, language, baseURL)) throw MangaThemesiaBaselineError(*fault);
-
-    DeclarativeSourceDefinition definition;
-    // Schema 6: the reader-script fallback of the pages needs it.
-    definition.schemaVersion = 6;
-    definition.search = searchOperation(mihon::themeSiteBase(baseURL));
-    definition.manga = mangaOperation();
-    definition.chapters = chaptersOperation(language);
-    definition.pages = pagesOperation();
-    DeclarativeDefinitionValidator().validate(definition);
-    return mihon::themeConversionDraft(name, language, baseURL, std::move(definition));
+    return mihon::themeBaselineDraft<MangaThemesiaBaselineError>(name, language, baseURL, [&](const std::string& base) {
+        DeclarativeSourceDefinition definition;
+        // Schema 6: the reader-script fallback of the pages needs it.
+        definition.schemaVersion = 6;
+        definition.search = searchOperation(base);
+        definition.manga = mangaOperation();
+        definition.chapters = mihon::themeChaptersOperation(
+            "div.bxcl li, div.cl li, #chapterlist li, ul li:has(div.chbox):has(div.eph-num)",
+            attributeRule("a", "abs:href"), pathRule(".lch a, .chapternum, a"), language);
+        definition.pages = pagesOperation();
+        return definition;
+    });
 }
 
 }  // namespace karvel

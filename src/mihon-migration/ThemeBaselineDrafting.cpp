@@ -6,6 +6,8 @@
 
 #include "contract/SourceDomainPolicy.h"
 #include "contract/SourceIdentifierConvention.h"
+#include "declarative/DeclarativeDefinitionValidator.h"
+#include "declarative/EndpointTemplate.h"
 #include "platform/Regex.h"
 #include "platform/Text.h"
 
@@ -25,6 +27,13 @@ bool isThemeBaseURL(const URL& url) {
     const auto& host = url.host();
     if (!host || !SourceDomainPolicy::isValidDeclaredDomain(text::asciiLowercase(*host))) return false;
     return !url.userInfo() && !url.query() && !url.fragment();
+}
+
+/// A GET of the URL held in the context value `urlValue`.
+EndpointTemplate contextURLEndpoint(std::string urlValue) {
+    EndpointTemplate endpoint;
+    endpoint.urlValue = std::move(urlValue);
+    return endpoint;
 }
 
 }  // namespace
@@ -69,14 +78,40 @@ MihonConversionDraft themeConversionDraft(const std::string& name, const std::st
     MihonConversionDraft draft;
     draft.manifestDraft = themeManifestDraft(name, language, baseURL);
     draft.reviewReasons = {MihonManualReason::contentMetadataReview};
+    DeclarativeDefinitionValidator().validate(definition);
     draft.definition = std::move(definition);
     return draft;
 }
 
-EndpointTemplate contextURLEndpoint(std::string urlValue) {
-    EndpointTemplate endpoint;
-    endpoint.urlValue = std::move(urlValue);
-    return endpoint;
+MangaOperationDefinition themeMangaOperation(std::string record) {
+    MangaOperationDefinition manga;
+    manga.endpoint = contextURLEndpoint("id");
+    manga.format = DocumentFormat::html;
+    manga.record = std::move(record);
+    manga.preserveInputID = true;
+    manga.manga.id = constantRule("preserved");
+    return manga;
+}
+
+ChaptersOperationDefinition themeChaptersOperation(std::string records, ExtractionRule id, ExtractionRule title,
+                                                   const std::string& language) {
+    ChaptersOperationDefinition chapters;
+    chapters.endpoint = contextURLEndpoint("mangaID");
+    chapters.format = DocumentFormat::html;
+    chapters.records = std::move(records);
+    chapters.chapter.id = std::move(id);
+    chapters.chapter.title = std::move(title);
+    chapters.chapter.language = constantRule(language);
+    return chapters;
+}
+
+PagesOperationDefinition themePagesOperation(std::string records, std::span<const std::string_view> imageAttributes) {
+    PagesOperationDefinition pages;
+    pages.endpoint = contextURLEndpoint("chapterID");
+    pages.format = DocumentFormat::html;
+    pages.records = std::move(records);
+    pages.page.imageURL = attributesRule(std::nullopt, imageAttributes);
+    return pages;
 }
 
 ExtractionRule pathRule(std::string path) {

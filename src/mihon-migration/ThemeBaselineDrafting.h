@@ -1,12 +1,12 @@
 #pragma once
 
-#include <span>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "declarative/DeclarativeSourceDefinition.h"
-#include "declarative/EndpointTemplate.h"
 #include "mihon-migration/MihonConversionDraft.h"
 #include "mihon-migration/MihonManifestDraft.h"
 #include "parsing/ExtractionRule.h"
@@ -36,12 +36,31 @@ std::string themeSiteBase(const URL& baseURL);
 MihonManifestDraft themeManifestDraft(const std::string& name, const std::string& language, const URL& baseURL);
 
 /// The conversion draft of a theme site: its manifest draft, the content metadata
-/// left for review, and the definition (validated by the caller).
+/// left for review, and the definition once the validator accepted it. Throws the
+/// validator's error.
 MihonConversionDraft themeConversionDraft(const std::string& name, const std::string& language, const URL& baseURL,
                                           DeclarativeSourceDefinition definition);
 
-/// A GET of the URL held in the context value `urlValue`.
-EndpointTemplate contextURLEndpoint(std::string urlValue);
+/// A theme factory's draft: the site is refused with `SiteError` before anything
+/// is built, then `makeDefinition(themeSiteBase(baseURL))` writes the definition.
+template <class SiteError, class MakeDefinition>
+MihonConversionDraft themeBaselineDraft(const std::string& name, const std::string& language, const URL& baseURL,
+                                        MakeDefinition&& makeDefinition) {
+    if (auto fault = checkThemeSite(name, language, baseURL)) throw SiteError(*fault);
+    DeclarativeSourceDefinition definition = makeDefinition(themeSiteBase(baseURL));
+    return themeConversionDraft(name, language, baseURL, std::move(definition));
+}
+
+/// The details of a theme's manga from its page (the manga's id is its URL): one
+/// `record`, the id kept as given. The caller maps the other fields.
+MangaOperationDefinition themeMangaOperation(std::string record);
+/// The chapters from the manga's page: one per `records` element, each in the
+/// site's language.
+ChaptersOperationDefinition themeChaptersOperation(std::string records, ExtractionRule id, ExtractionRule title,
+                                                   const std::string& language);
+/// The pages from the chapter's page: one per `records` image, its address in the
+/// first of `imageAttributes` it carries.
+PagesOperationDefinition themePagesOperation(std::string records, std::span<const std::string_view> imageAttributes);
 
 /// Rules with only the fields named.
 ExtractionRule pathRule(std::string path);
