@@ -1,6 +1,7 @@
 #include "platform/Text.h"
 
 #include <unicode/brkiter.h>
+#include <unicode/coll.h>
 #include <unicode/bytestream.h>
 #include <unicode/edits.h>
 #include <unicode/locid.h>
@@ -317,6 +318,33 @@ bool startsWith(std::string_view text, std::string_view prefix) noexcept {
 
 bool endsWith(std::string_view text, std::string_view suffix) noexcept {
     return text.size() >= suffix.size() && text.substr(text.size() - suffix.size()) == suffix;
+}
+
+struct Collator::Implementation {
+    std::unique_ptr<icu::Collator> collator;
+};
+
+Collator::Collator(std::string_view locale) {
+    UErrorCode status = U_ZERO_ERROR;
+    const icu::Locale chosen = locale.empty() ? icu::Locale::getRoot() : icu::Locale(std::string(locale).c_str());
+    auto implementation = std::make_shared<Implementation>();
+    implementation->collator.reset(icu::Collator::createInstance(chosen, status));
+    if (U_FAILURE(status) || !implementation->collator) {
+        status = U_ZERO_ERROR;
+        implementation->collator.reset(icu::Collator::createInstance(icu::Locale::getRoot(), status));
+    }
+    // Secondary strength: base letters and accents count, letter case does not.
+    implementation->collator->setStrength(icu::Collator::SECONDARY);
+    implementation_ = std::move(implementation);
+}
+
+int Collator::compare(std::string_view a, std::string_view b) const {
+    UErrorCode status = U_ZERO_ERROR;
+    const UCollationResult result = implementation_->collator->compareUTF8(
+        icu::StringPiece(a.data(), static_cast<int32_t>(a.size())),
+        icu::StringPiece(b.data(), static_cast<int32_t>(b.size())), status);
+    if (U_FAILURE(status)) return a.compare(b) < 0 ? -1 : (a == b ? 0 : 1);
+    return result == UCOL_LESS ? -1 : (result == UCOL_EQUAL ? 0 : 1);
 }
 
 }  // namespace karvel::text

@@ -112,6 +112,22 @@ std::size_t codePointCount(std::string_view text) noexcept;
 /// Whether `text` contains `part`, ignoring case (root-locale full case folding).
 bool containsIgnoringCase(std::string_view text, std::string_view part);
 
+/// Orders texts for people: ICU collation at secondary strength, so letter case
+/// is ignored and accents count, under the rules of a locale (the root locale
+/// when none is named). Copies share one collator.
+class Collator {
+public:
+    /// `locale` is an ICU locale identifier such as "de" or "sv_SE"; empty means root.
+    explicit Collator(std::string_view locale = {});
+
+    /// Negative, zero or positive as `a` sorts before, with or after `b`.
+    int compare(std::string_view a, std::string_view b) const;
+
+private:
+    struct Implementation;
+    std::shared_ptr<const Implementation> implementation_;
+};
+
 bool startsWith(std::string_view text, std::string_view prefix) noexcept;
 bool endsWith(std::string_view text, std::string_view suffix) noexcept;
 

@@ -22,6 +22,9 @@ public:
 
     std::vector<std::string> calls;
     std::optional<int> failingRemoval;
+    /// Trusting a key of this identifier fails as a conflict, as when another
+    /// caller filed a different key between lookup and trust.
+    std::optional<std::string> conflictOnTrust;
     int removals = 0;
 
     std::optional<TrustedSigningKey> key(const std::string& keyID) override {
@@ -30,6 +33,7 @@ public:
     }
     void trust(const TrustedSigningKey& key, bool replacingExisting) override {
         calls.push_back("trust " + key.keyID);
+        if (conflictOnTrust == key.keyID) throw TrustedSigningKeyStoreError::keyIDConflict(key.keyID);
         store_.trust(key, replacingExisting);
     }
     void remove(const std::string& keyID) override {

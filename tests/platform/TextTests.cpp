@@ -164,3 +164,19 @@ TEST(Text, CanonicalFindEnd) {
     };
     for (const auto& c : cases) EXPECT_EQ(text::canonicalFindEnd(c.text, c.part), c.end) << c.text;
 }
+
+namespace karvel {
+namespace {
+
+TEST(Collator, IgnoresCaseCountsAccentsAndFollowsTheLocale) {
+    const text::Collator root;
+    EXPECT_EQ(root.compare("abc", "ABC"), 0);
+    EXPECT_LT(root.compare("abc", "Ábc"), 0);
+    EXPECT_LT(root.compare("Ábc", "abd"), 0);
+    EXPECT_LT(root.compare("öl", "zebra"), 0);
+    // Swedish sorts "ö" after "z".
+    EXPECT_GT(text::Collator("sv").compare("öl", "zebra"), 0);
+}
+
+}  // namespace
+}  // namespace karvel
