@@ -8,16 +8,16 @@
 
 namespace karvel {
 
-std::string PersistedStoreFailure::description() const {
-    switch (kind_) {
-    case Kind::dataTooLarge:
+std::string describePersistedStoreFailure(PersistedStoreFailureKind kind, std::int64_t actual, std::int64_t maximum) {
+    switch (kind) {
+    case PersistedStoreFailureKind::dataTooLarge:
         return TextualForm("dataTooLarge")
-            .labelled("actual", TextualForm::integer(actual_))
-            .labelled("maximum", TextualForm::integer(maximum_))
+            .labelled("actual", TextualForm::integer(actual))
+            .labelled("maximum", TextualForm::integer(maximum))
             .str();
-    case Kind::fileNotRegular: return "fileNotRegular";
-    case Kind::invalidData: return "invalidData";
-    case Kind::writeFailed: return "writeFailed";
+    case PersistedStoreFailureKind::fileNotRegular: return "fileNotRegular";
+    case PersistedStoreFailureKind::invalidData: return "invalidData";
+    case PersistedStoreFailureKind::writeFailed: return "writeFailed";
     }
     return "invalidData";
 }

@@ -15,37 +15,48 @@
 
 namespace karvel {
 
-/// Why a persisted store could not load or write its file. Stores never hand it
-/// out: each turns it into the case of the same name of its own error.
-class PersistedStoreFailure : public Error {
-public:
-    enum class Kind { dataTooLarge, fileNotRegular, invalidData, writeFailed };
+/// The cases of a persisted store's file, in every store's error.
+enum class PersistedStoreFailureKind { dataTooLarge, fileNotRegular, invalidData, writeFailed };
 
-    static PersistedStoreFailure dataTooLarge(std::int64_t actual, std::int64_t maximum) {
-        PersistedStoreFailure failure(Kind::dataTooLarge);
-        failure.actual_ = actual;
-        failure.maximum_ = maximum;
-        return failure;
+/// The case name, with the byte counts for `dataTooLarge`.
+std::string describePersistedStoreFailure(PersistedStoreFailureKind kind, std::int64_t actual, std::int64_t maximum);
+
+/// Why a persisted store could not load or write its file; described as its case
+/// name. `Store` only keeps each store's error of these cases a type of its own.
+template <class Store>
+class PersistedStoreError : public Error {
+public:
+    using Kind = PersistedStoreFailureKind;
+
+    static PersistedStoreError dataTooLarge(std::int64_t actual, std::int64_t maximum) {
+        PersistedStoreError error(Kind::dataTooLarge);
+        error.actual_ = actual;
+        error.maximum_ = maximum;
+        return error;
     }
-    static PersistedStoreFailure fileNotRegular() { return PersistedStoreFailure(Kind::fileNotRegular); }
-    static PersistedStoreFailure invalidData() { return PersistedStoreFailure(Kind::invalidData); }
-    static PersistedStoreFailure writeFailed() { return PersistedStoreFailure(Kind::writeFailed); }
+    static PersistedStoreError fileNotRegular() { return PersistedStoreError(Kind::fileNotRegular); }
+    static PersistedStoreError invalidData() { return PersistedStoreError(Kind::invalidData); }
+    static PersistedStoreError writeFailed() { return PersistedStoreError(Kind::writeFailed); }
 
     Kind kind() const noexcept { return kind_; }
     /// The byte counts of `dataTooLarge`; 0 for the other kinds.
     std::int64_t actual() const noexcept { return actual_; }
     std::int64_t maximum() const noexcept { return maximum_; }
 
-    std::string description() const override;
-    bool operator==(const PersistedStoreFailure&) const = default;
+    std::string description() const override { return describePersistedStoreFailure(kind_, actual_, maximum_); }
+    bool operator==(const PersistedStoreError&) const = default;
 
 private:
-    explicit PersistedStoreFailure(Kind kind) : kind_(kind) {}
+    explicit PersistedStoreError(Kind kind) : kind_(kind) {}
 
     Kind kind_;
     std::int64_t actual_ = 0;
     std::int64_t maximum_ = 0;
 };
+
+/// Why a persisted store could not load or write its file. Stores never hand it
+/// out: each turns it into the case of the same name of its own error.
+using PersistedStoreFailure = PersistedStoreError<struct AnyPersistedStore>;
 
 /// The case of the same name of a store's own error: every store names the
 /// cases of its file as the failure does, with the same payload.
