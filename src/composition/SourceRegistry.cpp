@@ -24,23 +24,8 @@ PersistedStore<std::map<std::string, RegisteredSource>>::Format registryFormat()
     using Records = std::map<std::string, RegisteredSource>;
     return {
         .rules = {.collectionKey = "sources"},
-        .decode =
-            [](const JSONField& sources) {
-                Records records;
-                for (const auto& [name, value] : sources.object()) {
-                    RegisteredSource record = RegisteredSource::fromJSON(sources[name]);
-                    if (!isValidRecord(name, record)) throw PersistedStoreFailure::invalidData();
-                    records.insert_or_assign(name, std::move(record));
-                }
-                return records;
-            },
-        .encode =
-            [](const Records& records) {
-                JSONValue::Object members;
-                members.reserve(records.size());
-                for (const auto& [id, record] : records) members.emplace_back(id, record.toJSON());
-                return JSONValue::object(std::move(members));
-            },
+        .decode = [](const JSONField& sources) { return decodeKeyedRecords<RegisteredSource>(sources, isValidRecord); },
+        .encode = encodeKeyedRecords<RegisteredSource>,
         .withinCountLimit = [](const Records& records) { return records.size() <= SourceRegistry::maximumSources; },
         .raise = [](const PersistedStoreFailure& failure) { throw storeErrorFor<SourceRegistryError>(failure); },
     };

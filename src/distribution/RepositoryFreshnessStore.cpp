@@ -19,24 +19,13 @@ PersistedStore<Records>::Format freshnessFormat() {
         .rules = {.collectionKey = "records"},
         .decode =
             [](const JSONField& records) {
-                Records decoded;
-                for (const auto& [name, value] : records.object()) {
-                    RepositoryFreshnessRecord record = RepositoryFreshnessRecord::fromJSON(records[name]);
-                    if (record.repositoryID != name || !matchesSourceIdentifierPattern(name) ||
-                        !isLowerHexSHA256(record.indexDigest)) {
-                        throw PersistedStoreFailure::invalidData();
-                    }
-                    decoded.insert_or_assign(name, std::move(record));
-                }
-                return decoded;
+                return decodeKeyedRecords<RepositoryFreshnessRecord>(
+                    records, [](const std::string& name, const RepositoryFreshnessRecord& record) {
+                        return record.repositoryID == name && matchesSourceIdentifierPattern(name) &&
+                               isLowerHexSHA256(record.indexDigest);
+                    });
             },
-        .encode =
-            [](const Records& records) {
-                JSONValue::Object members;
-                members.reserve(records.size());
-                for (const auto& [id, record] : records) members.emplace_back(id, record.toJSON());
-                return JSONValue::object(std::move(members));
-            },
+        .encode = encodeKeyedRecords<RepositoryFreshnessRecord>,
         .withinCountLimit =
             [](const Records& records) { return records.size() <= RepositoryFreshnessStore::maximumRecords; },
         .raise = [](const PersistedStoreFailure& failure) { throw storeErrorFor<RepositoryFreshnessError>(failure); },

@@ -3,6 +3,7 @@
 #include <cassert>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -69,6 +70,29 @@ StoreError storeErrorFor(const PersistedStoreFailure& failure) {
     case PersistedStoreFailure::Kind::writeFailed: return StoreError::writeFailed();
     }
     return StoreError::invalidData();
+}
+
+/// A collection of records kept by key, as a store writes it: one JSON object
+/// member per key holding the record's `toJSON()`, in key order.
+template <class Record>
+JSONValue encodeKeyedRecords(const std::map<std::string, Record>& records) {
+    JSONValue::Object members;
+    members.reserve(records.size());
+    for (const auto& [key, record] : records) members.emplace_back(key, record.toJSON());
+    return JSONValue::object(std::move(members));
+}
+
+/// Reads such an object back with `Record::fromJSON`; a record that
+/// `accepts(key, record)` refuses is `invalidData`.
+template <class Record, class Accepts>
+std::map<std::string, Record> decodeKeyedRecords(const JSONField& object, Accepts&& accepts) {
+    std::map<std::string, Record> records;
+    for (const auto& [key, value] : object.object()) {
+        Record record = Record::fromJSON(object[key]);
+        if (!accepts(key, record)) throw PersistedStoreFailure::invalidData();
+        records.insert_or_assign(key, std::move(record));
+    }
+    return records;
 }
 
 /// The file of a persisted store: one JSON object holding "schemaVersion" 1 and
