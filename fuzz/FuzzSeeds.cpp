@@ -9,6 +9,9 @@
 #include <string>
 
 #include "contract/SourceManifest.h"
+#include "distribution/OrvaneLink.h"
+#include "distribution/PublisherEnrollmentCodec.h"
+#include "distribution/SignedRepositoryIndexEnvelope.h"
 #include "packaging/ArchivedSourcePackageWriter.h"
 #include "platform/JSONDecoding.h"
 
@@ -76,9 +79,50 @@ int main(int argc, char** argv) {
     package.manifest = decodeJSON(manifest, [](const JSONField& root) { return SourceManifest::fromJSON(root); });
     package.payload = definition;
     FixedClock clock(Date{1715000000});
-    ArchivedSourcePackageWriter writer(262144, 8388608, 10485760, 262144, clock);
+    ArchivedSourcePackageWriter writer(ArchivedSourcePackageWriter::Limits{}, clock);
     writeSeed(out / "package_archive", "package.zip", writer.archiveData(package));
     package.filters = std::string("[]");
     writeSeed(out / "package_archive", "package-with-filters.zip", writer.archiveData(package));
+
+    const std::string repositoryEnrollment = readAll(fixtures / "distribution/demo.mangarepo");
+    const std::string repositoryPayload = encodeLinkPayload(repositoryEnrollment);
+    writeSeed(out / "enrollment", "repository.mangarepo", repositoryEnrollment);
+    writeSeed(out / "enrollment", "repository-payload", repositoryPayload);
+    writeSeed(out / "enrollment", "repository-link", "orvane://repository/enroll?payload=" + repositoryPayload);
+    writeSeed(out / "enrollment", "repository-address", "https://repo.example.org/demo.mangarepo");
+    const PublisherEnrollmentDescriptor publisher{
+        .schemaVersion = 1, .keyID = "demo-publisher-key", .publicKey = Bytes(32, '\x2a'), .developerName = "Demo"};
+    const PublisherEnrollmentCodec publisherCodec;
+    writeSeed(out / "enrollment", "publisher.json", publisherCodec.encode(publisher));
+    writeSeed(out / "enrollment", "publisher-link", publisherCodec.importURL(publisher).text());
+
+    SignedRepositoryIndexEnvelope envelope;
+    envelope.repositoryID = "demo.repo";
+    envelope.payload = index;
+    envelope.signingIdentity = {.keyID = "demo-repository-key", .algorithm = "Ed25519",
+                                .signature = std::string(86, 'A') + "=="};
+    writeSeed(out / "repository_index", "envelope.json", envelope.encoded());
+    writeSeed(out / "repository_index", "index.json", index);
+
+    writeSeed(out / "publish_configuration", "orvane-publish.json",
+              readAll(fixtures / "publication/orvane-publish.json"));
+
+    // One small valid file of each store, as the store writes it.
+    writeSeed(out / "stores", "sources.json",
+              R"({"schemaVersion":1,"sources":{"en.example":{"activeVersion":"1.2.0","installedAt":700000000,)"
+              R"("isEnabled":true,"signingKeyID":"demo-publisher-key","sourceID":"en.example","updatedAt":700000100}}})");
+    writeSeed(out / "stores", "freshness.json",
+              R"({"records":{"demo.repo":{"indexDigest":")" + std::string(64, 'a') +
+                  R"(","latestGeneratedAt":700000000.25,"observedAt":700000100,"repositoryID":"demo.repo"}},)"
+                  R"("schemaVersion":1})");
+    writeSeed(out / "stores", "trusted-repositories.json",
+              R"({"records":[{"allowedDomains":["repo.example.org"],"enrolledAt":"2026-12-13T20:00:00Z",)"
+              R"("feedbackURL":"mailto:ops@example.org","id":"demo.repo","indexURL":"https:\/\/repo.example.org\/index.json",)"
+              R"("keyFingerprint":"21fe31dfa154a261626bf854046fd2271b7bed4b6abe45aa58877ef47f9721b9",)"
+              R"("keyID":"demo-repository-key","operatorName":"Demo Operator"}],"schemaVersion":1})");
+    writeSeed(out / "stores", "preferences.json",
+              R"({"schemaVersion":1,"values":{"en.example":{"language":{"string":{"_0":"en"}},)"
+              R"("nsfw":{"bool":{"_0":false}},"pageSize":{"integer":{"_0":20}},)"
+              R"("tags":{"strings":{"_0":["a","b"]}}}}})");
     return 0;
 }

@@ -7,7 +7,7 @@
 using namespace karvel;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static const ArchivedSourcePackageLoader loader(10485760, 262144, 8388608, 262144, 262144, 100);
+    static const ArchivedSourcePackageLoader loader(ArchivedSourcePackageLoader::Limits{});
     try {
         (void)loader.loadData(fuzz::bytes(data, size));
     } catch (const SourcePackageError&) {
