@@ -70,9 +70,9 @@ int main() {
         {"8 MiB of nested empty arrays", std::string(half, '[') + std::string(half, ']')},
     };
     for (const auto& [label, body] : bodies) {
-        const double milliseconds = best([&] {
+        const double milliseconds = best([&, &document = body] {
             try {
-                parser.parse(body, DocumentFormat::json);
+                parser.parse(document, DocumentFormat::json);
             } catch (const Error&) {
             }
         });

@@ -207,7 +207,7 @@ TEST(PublisherEnrollmentCodec, Refusals) {
         {replaced("\"schemaVersion\" : 1", "\"schemaVersion\" : 2"), "unsupportedSchema(2)"},
     };
     for (const auto& [bytes, error] : decoded)
-        EXPECT_EQ(failureOf([&] { codec.decode(bytes); }), error) << bytes.substr(0, 80);
+        EXPECT_EQ(failureOf([&, &input = bytes] { codec.decode(input); }), error) << bytes.substr(0, 80);
 }
 
 }  // namespace

@@ -140,7 +140,7 @@ TEST(RepositoryEnrollmentDescriptorCodec, ReadsTheFileForm) {
         {replaced("\"repo.example.org\"\n", "\"repo.example.org\", \"example.org\"\n"), "domainsNotNormalized"},
     };
     for (const auto& [bytes, error] : cases)
-        EXPECT_EQ(failureOf([&] { codec.decode(bytes); }), error) << bytes.substr(0, 120);
+        EXPECT_EQ(failureOf([&, &input = bytes] { codec.decode(input); }), error) << bytes.substr(0, 120);
 
     // A descriptor over 65,536 bytes is not written.
     const auto large = with([](auto& d) {
