@@ -13,19 +13,10 @@
 namespace karvel {
 namespace {
 
+using testing::failureText;
 using testing::url;
 
 const PublisherEnrollmentDescriptor demoPublisher{1, "demo-publisher-key", testing::p1(), "Demo Dev"};
-
-/// The failure text of a call, or "" when it succeeds.
-std::string failureOf(const std::function<void()>& call) {
-    try {
-        call();
-    } catch (const Error& error) {
-        return error.description();
-    }
-    return "";
-}
 
 TEST(LinkPayload, EncodesWithoutPaddingAndReadsEitherAlphabet) {
     EXPECT_EQ(encodeLinkPayload("\xfb\xff"), "-_8");
@@ -94,16 +85,16 @@ TEST(EnrollmentLinkReaders, ApplyTheLinkRulesBeforeThePayload) {
         for (const std::string scheme : {"orvane://", "ORVANE://"}) {
             const auto link = URL::parse(scheme + c.tail);
             ASSERT_TRUE(link) << c.name;
-            EXPECT_EQ(failureOf([&] { repositories.decodeImportURL(*link); }), c.error) << c.name;
+            EXPECT_EQ(failureText([&] { repositories.decodeImportURL(*link); }), c.error) << c.name;
         }
     }
     // The publisher reader follows the same rules with its own host.
-    EXPECT_EQ(failureOf([&] { publishers.decodeImportURL(url("orvane://Publisher:1/enroll?payload=" + publisherPayload)); }), "");
-    EXPECT_EQ(failureOf([&] { publishers.decodeImportURL(url("orvane://publisher/enroll?payload=" + publisherPayload + "#")); }),
+    EXPECT_EQ(failureText([&] { publishers.decodeImportURL(url("orvane://Publisher:1/enroll?payload=" + publisherPayload)); }), "");
+    EXPECT_EQ(failureText([&] { publishers.decodeImportURL(url("orvane://publisher/enroll?payload=" + publisherPayload + "#")); }),
               "invalidImportURL");
-    EXPECT_EQ(failureOf([&] { publishers.decodeImportURL(url("orvane://repository/enroll?payload=" + publisherPayload)); }),
+    EXPECT_EQ(failureText([&] { publishers.decodeImportURL(url("orvane://repository/enroll?payload=" + publisherPayload)); }),
               "invalidImportURL");
-    EXPECT_EQ(failureOf([&] { publishers.decodeImportURL(url("orvane://publisher/enroll?payload=")); }),
+    EXPECT_EQ(failureText([&] { publishers.decodeImportURL(url("orvane://publisher/enroll?payload=")); }),
               "invalidDescriptor");
 }
 
@@ -125,20 +116,20 @@ TEST(EnrollmentLinkReaders, RefuseOneByteOverTheLimitBeforeParsing) {
     const RepositoryEnrollmentDescriptorCodec repositories;
     const auto atRepositoryLimit = linkOfSize("repository", 131'072);
     ASSERT_EQ(atRepositoryLimit.link.text().size(), 131'072u);
-    EXPECT_EQ(failureOf([&] { repositories.decodeImportURL(atRepositoryLimit.link); }),
+    EXPECT_EQ(failureText([&] { repositories.decodeImportURL(atRepositoryLimit.link); }),
               "dataTooLarge(actual: " + std::to_string(atRepositoryLimit.decodedBytes) + ", maximum: 65536)");
     const auto overRepositoryLimit = linkOfSize("repository", 131'073);
     ASSERT_EQ(overRepositoryLimit.link.text().size(), 131'073u);
-    EXPECT_EQ(failureOf([&] { repositories.decodeImportURL(overRepositoryLimit.link); }), "invalidImportURL");
+    EXPECT_EQ(failureText([&] { repositories.decodeImportURL(overRepositoryLimit.link); }), "invalidImportURL");
 
     const PublisherEnrollmentCodec publishers;
     const auto atPublisherLimit = linkOfSize("publisher", 16'384);
     ASSERT_EQ(atPublisherLimit.link.text().size(), 16'384u);
-    EXPECT_EQ(failureOf([&] { publishers.decodeImportURL(atPublisherLimit.link); }),
+    EXPECT_EQ(failureText([&] { publishers.decodeImportURL(atPublisherLimit.link); }),
               "dataTooLarge(actual: " + std::to_string(atPublisherLimit.decodedBytes) + ", maximum: 8192)");
     const auto overPublisherLimit = linkOfSize("publisher", 16'385);
     ASSERT_EQ(overPublisherLimit.link.text().size(), 16'385u);
-    EXPECT_EQ(failureOf([&] { publishers.decodeImportURL(overPublisherLimit.link); }), "invalidImportURL");
+    EXPECT_EQ(failureText([&] { publishers.decodeImportURL(overPublisherLimit.link); }), "invalidImportURL");
 }
 
 TEST(PublisherEnrollmentCodec, EncodesTheDemoDescriptorAndReadsItsLinkBack) {
@@ -183,9 +174,9 @@ TEST(PublisherEnrollmentCodec, Refusals) {
          "dataTooLarge(actual: 8247, maximum: 8192)"},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(failureOf([&] { codec.encode(c.descriptor); }), c.error) << c.name;
+        EXPECT_EQ(failureText([&] { codec.encode(c.descriptor); }), c.error) << c.name;
         if (c.error.starts_with("dataTooLarge")) continue;
-        EXPECT_EQ(failureOf([&] { codec.preview(c.descriptor); }), c.error) << c.name;
+        EXPECT_EQ(failureText([&] { codec.preview(c.descriptor); }), c.error) << c.name;
     }
     // A descriptor of exactly 8,192 bytes is written.
     EXPECT_EQ(codec.encode(with([](auto& d) { d.developerName = std::string(8'045, 'x'); })).size(), 8'192u);
@@ -207,7 +198,7 @@ TEST(PublisherEnrollmentCodec, Refusals) {
         {replaced("\"schemaVersion\" : 1", "\"schemaVersion\" : 2"), "unsupportedSchema(2)"},
     };
     for (const auto& [bytes, error] : decoded)
-        EXPECT_EQ(failureOf([&, &input = bytes] { codec.decode(input); }), error) << bytes.substr(0, 80);
+        EXPECT_EQ(failureText([&, &input = bytes] { codec.decode(input); }), error) << bytes.substr(0, 80);
 }
 
 }  // namespace

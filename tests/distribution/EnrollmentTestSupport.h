@@ -1,10 +1,12 @@
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "distribution/RepositoryEnrollmentDescriptor.h"
 #include "distribution/RepositoryEnrollmentRequest.h"
 #include "platform/Crypto.h"
+#include "platform/Error.h"
 #include "platform/URL.h"
 
 namespace karvel::testing {
@@ -19,6 +21,16 @@ inline Bytes p1() { return *base64Decode(p1Base64); }
 inline Bytes p2() { return *base64Decode(p2Base64); }
 
 inline URL url(std::string_view text) { return *URL::parse(text); }
+
+/// The description of the error a call throws, or "" when it succeeds.
+inline std::string failureText(const std::function<void()>& call) {
+    try {
+        call();
+    } catch (const Error& error) {
+        return error.description();
+    }
+    return "";
+}
 
 /// demo.repo, run by "Demo Operator", its index on repo.example.org, key p1.
 inline RepositoryEnrollmentRequest demoRequest() {

@@ -15,16 +15,8 @@ namespace {
 
 using testing::demoDescriptor;
 using testing::demoRequest;
+using testing::failureText;
 using testing::url;
-
-std::string failureOf(const std::function<void()>& call) {
-    try {
-        call();
-    } catch (const Error& error) {
-        return error.description();
-    }
-    return "";
-}
 
 RepositoryEnrollmentDescriptor with(const std::function<void(RepositoryEnrollmentDescriptor&)>& change) {
     RepositoryEnrollmentDescriptor descriptor = demoDescriptor();
@@ -113,10 +105,10 @@ TEST(RepositoryEnrollmentDescriptorCodec, ChecksInOrder) {
     };
     const RepositoryEnrollmentDescriptorCodec codec;
     for (const auto& c : cases) {
-        EXPECT_EQ(failureOf([&] { codec.encode(c.descriptor); }), c.error) << c.name;
-        EXPECT_EQ(failureOf([&] { codec.importURL(c.descriptor); }), c.error) << c.name;
+        EXPECT_EQ(failureText([&] { codec.encode(c.descriptor); }), c.error) << c.name;
+        EXPECT_EQ(failureText([&] { codec.importURL(c.descriptor); }), c.error) << c.name;
         // The file form reaches the same checks.
-        EXPECT_EQ(failureOf([&] { codec.decode(writePrettyJSON(c.descriptor.toJSON())); }), c.error) << c.name;
+        EXPECT_EQ(failureText([&] { codec.decode(writePrettyJSON(c.descriptor.toJSON())); }), c.error) << c.name;
     }
 }
 
@@ -140,7 +132,7 @@ TEST(RepositoryEnrollmentDescriptorCodec, ReadsTheFileForm) {
         {replaced("\"repo.example.org\"\n", "\"repo.example.org\", \"example.org\"\n"), "domainsNotNormalized"},
     };
     for (const auto& [bytes, error] : cases)
-        EXPECT_EQ(failureOf([&, &input = bytes] { codec.decode(input); }), error) << bytes.substr(0, 120);
+        EXPECT_EQ(failureText([&, &input = bytes] { codec.decode(input); }), error) << bytes.substr(0, 120);
 
     // A descriptor over 65,536 bytes is not written.
     const auto large = with([](auto& d) {
@@ -148,7 +140,7 @@ TEST(RepositoryEnrollmentDescriptorCodec, ReadsTheFileForm) {
         for (int i = 0; i < 3'000; ++i) d.allowedDomains.push_back("d" + std::to_string(10'000 + i) + ".example.org");
         d.allowedDomains.push_back("repo.example.org");
     });
-    EXPECT_TRUE(failureOf([&] { codec.encode(large); }).starts_with("dataTooLarge(actual: ")) << failureOf([&] { codec.encode(large); });
+    EXPECT_TRUE(failureText([&] { codec.encode(large); }).starts_with("dataTooLarge(actual: ")) << failureText([&] { codec.encode(large); });
 }
 
 }  // namespace

@@ -12,16 +12,8 @@ namespace karvel {
 namespace {
 
 using testing::demoRequest;
+using testing::failureText;
 using testing::url;
-
-std::string failureOf(const std::function<void()>& call) {
-    try {
-        call();
-    } catch (const Error& error) {
-        return error.description();
-    }
-    return "";
-}
 
 RepositoryEnrollmentRequest with(const std::function<void(RepositoryEnrollmentRequest&)>& change) {
     RepositoryEnrollmentRequest request = demoRequest();
@@ -49,7 +41,7 @@ protected:
 TEST_F(RepositoryTrustCoordinatorTest, PreviewChecksOperatorThenConfigurationThenKey) {
     EXPECT_EQ(preview(), (RepositoryEnrollmentPreview{demoRequest(), testing::p1Fingerprint}));
     // The feedback address is the descriptor's business.
-    EXPECT_EQ(failureOf([&] { preview(with([](auto& r) { r.feedbackURL = url("http://x.example/"); })); }), "");
+    EXPECT_EQ(failureText([&] { preview(with([](auto& r) { r.feedbackURL = url("http://x.example/"); })); }), "");
     struct Case {
         const char* name;
         RepositoryEnrollmentRequest request;
@@ -67,15 +59,15 @@ TEST_F(RepositoryTrustCoordinatorTest, PreviewChecksOperatorThenConfigurationThe
          "invalidConfiguration"},
         {"16-byte key", with([](auto& r) { r.publicKey.resize(16); }), "invalidKey"},
     };
-    for (const auto& c : cases) EXPECT_EQ(failureOf([&] { preview(c.request); }), c.error) << c.name;
+    for (const auto& c : cases) EXPECT_EQ(failureText([&] { preview(c.request); }), c.error) << c.name;
 }
 
 TEST_F(RepositoryTrustCoordinatorTest, EnrollsOnceWithConfirmation) {
     const RepositoryEnrollmentPreview bad{with([](auto& r) { r.operatorName = ""; }), "x"};
-    EXPECT_EQ(failureOf([&] { coordinator.enroll(bad, false, firstTime); }), "explicitConfirmationRequired");
+    EXPECT_EQ(failureText([&] { coordinator.enroll(bad, false, firstTime); }), "explicitConfirmationRequired");
     RepositoryEnrollmentPreview altered = preview();
     altered.fingerprint[0] = '3';
-    EXPECT_EQ(failureOf([&] { coordinator.enroll(altered, true, firstTime); }), "invalidKey");
+    EXPECT_EQ(failureText([&] { coordinator.enroll(altered, true, firstTime); }), "invalidKey");
     EXPECT_EQ(keys.key("demo-repository-key"), std::nullopt);
     EXPECT_EQ(file(), "");
 
@@ -120,19 +112,19 @@ TEST_F(RepositoryTrustCoordinatorTest, RefusesToChangeAnEnrollmentOrAKey) {
          "keyConflict(\"demo-repository-key\")"},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(failureOf([&] { coordinator.enroll(preview(c.request), true, laterTime); }), c.error) << c.name;
+        EXPECT_EQ(failureText([&] { coordinator.enroll(preview(c.request), true, laterTime); }), c.error) << c.name;
     EXPECT_EQ(file(), written);
     EXPECT_EQ(registry.allRecords().size(), 1u);
     EXPECT_EQ(keys.key("demo-repository-key"), (TrustedRepositoryKey{"demo-repository-key", testing::p1()}));
 
     // Re-enrolling the same facts with another key in the store is a key conflict.
     keys.trust({"demo-repository-key", testing::p2()}, true);
-    EXPECT_EQ(failureOf([&] { coordinator.enroll(preview(), true, laterTime); }),
+    EXPECT_EQ(failureText([&] { coordinator.enroll(preview(), true, laterTime); }),
               "keyConflict(\"demo-repository-key\")");
 }
 
 TEST_F(RepositoryTrustCoordinatorTest, RevokesTheKeyWithItsLastRepository) {
-    EXPECT_EQ(failureOf([&] { coordinator.revoke("demo.repo", false); }), "explicitConfirmationRequired");
+    EXPECT_EQ(failureText([&] { coordinator.revoke("demo.repo", false); }), "explicitConfirmationRequired");
     coordinator.revoke("nothing.here", true);
 
     coordinator.enroll(preview(), true, firstTime);
@@ -148,12 +140,12 @@ TEST_F(RepositoryTrustCoordinatorTest, RevokesTheKeyWithItsLastRepository) {
 TEST_F(RepositoryTrustCoordinatorTest, AKeyTrustedBeforeAFailedRecordStaysAndIsAcceptedLater) {
     // An unreadable registry fails the look-up, before any key is trusted.
     directory.write("registry.json", "{");
-    EXPECT_EQ(failureOf([&] { coordinator.enroll(preview(), true, firstTime); }), "invalidData");
+    EXPECT_EQ(failureText([&] { coordinator.enroll(preview(), true, firstTime); }), "invalidData");
     EXPECT_EQ(keys.key("demo-repository-key"), std::nullopt);
 
     // A registry below a regular file cannot be written: the key stays trusted.
     TrustedRepositoryRegistry unwritable(directory.file("registry.json/trusted.json"), 524'288);
-    EXPECT_EQ(failureOf([&] { RepositoryTrustCoordinator(keys, unwritable).enroll(preview(), true, firstTime); }),
+    EXPECT_EQ(failureText([&] { RepositoryTrustCoordinator(keys, unwritable).enroll(preview(), true, firstTime); }),
               "writeFailed");
     EXPECT_TRUE(keys.key("demo-repository-key"));
     TrustedRepositoryRegistry memoryOnly(std::nullopt, 524'288);

@@ -13,6 +13,7 @@
 namespace karvel {
 namespace {
 
+using testing::failureText;
 using testing::url;
 
 /// The real file system, counting what the registry asks of it and failing
@@ -63,15 +64,6 @@ TrustedRepositoryRecord demoRecord() {
     };
 }
 
-std::string failureOf(const std::function<void()>& call) {
-    try {
-        call();
-    } catch (const Error& error) {
-        return error.description();
-    }
-    return "";
-}
-
 class TrustedRepositoryRegistryTest : public ::testing::Test {
 protected:
     testing::TemporaryDirectory directory;
@@ -97,7 +89,7 @@ TEST_F(TrustedRepositoryRegistryTest, WritesTheDemoRecordAndReadsItBackToWholeSe
     TrustedRepositoryRecord whole = demoRecord();
     whole.enrolledAt = Date{1714979289};
     EXPECT_EQ(reloaded.allRecords(), std::vector<TrustedRepositoryRecord>{whole});
-    EXPECT_EQ(failureOf([&] { reloaded.add(demoRecord()); }), "repositoryConflict(\"demo.repo\")");
+    EXPECT_EQ(failureText([&] { reloaded.add(demoRecord()); }), "repositoryConflict(\"demo.repo\")");
     reloaded.add(whole);  // equal: accepted without a write
     EXPECT_EQ(fileSystem.writes, 1);
 }
@@ -136,8 +128,8 @@ TEST_F(TrustedRepositoryRegistryTest, AFailedWriteLeavesMemoryAndFileAsTheyWere)
     fileSystem.failWrites = true;
     TrustedRepositoryRecord second = demoRecord();
     second.id = "another.repo";
-    EXPECT_EQ(failureOf([&] { store.add(second); }), "writeFailed");
-    EXPECT_EQ(failureOf([&] { store.remove("demo.repo"); }), "writeFailed");
+    EXPECT_EQ(failureText([&] { store.add(second); }), "writeFailed");
+    EXPECT_EQ(failureText([&] { store.remove("demo.repo"); }), "writeFailed");
     EXPECT_EQ(store.allRecords(), std::vector<TrustedRepositoryRecord>{demoRecord()});
     EXPECT_EQ(testing::readFile(path), before);
 
@@ -145,7 +137,7 @@ TEST_F(TrustedRepositoryRegistryTest, AFailedWriteLeavesMemoryAndFileAsTheyWere)
     fileSystem.failWrites = false;
     auto small = registry(321);
     EXPECT_EQ(small.allRecords().size(), 1u);  // the 321-byte file itself is read
-    EXPECT_EQ(failureOf([&] { small.add(second); }), "dataTooLarge(actual: 614, maximum: 321)");
+    EXPECT_EQ(failureText([&] { small.add(second); }), "dataTooLarge(actual: 614, maximum: 321)");
     EXPECT_EQ(small.record("another.repo"), std::nullopt);
 }
 
@@ -187,7 +179,7 @@ TEST_F(TrustedRepositoryRegistryTest, RefusesABadFileWholeAndTriesAgainLater) {
     for (const auto& c : cases) {
         writeRegistryFile(c.contents);
         auto store = registry();
-        EXPECT_EQ(failureOf([&] { store.allRecords(); }), c.error) << c.name;
+        EXPECT_EQ(failureText([&] { store.allRecords(); }), c.error) << c.name;
     }
 
     // A file of exactly the limit is read.
@@ -199,7 +191,7 @@ TEST_F(TrustedRepositoryRegistryTest, RefusesABadFileWholeAndTriesAgainLater) {
     // A failed load is tried again on the next call.
     writeRegistryFile("{");
     auto store = registry();
-    EXPECT_EQ(failureOf([&] { store.record("demo.repo"); }), "invalidData");
+    EXPECT_EQ(failureText([&] { store.record("demo.repo"); }), "invalidData");
     writeRegistryFile(document(record));
     EXPECT_TRUE(store.record("demo.repo"));
 }
@@ -209,7 +201,7 @@ TEST_F(TrustedRepositoryRegistryTest, FileKinds) {
     ::unlink(path.c_str());
     directory.write("state/trusted/x", "");
     ASSERT_EQ(::symlink(target.c_str(), path.c_str()), 0);
-    EXPECT_EQ(failureOf([&] { registry().allRecords(); }), "fileNotRegular");
+    EXPECT_EQ(failureText([&] { registry().allRecords(); }), "fileNotRegular");
 
     ::unlink(path.c_str());
     ASSERT_EQ(::symlink(directory.file("nothing").c_str(), path.c_str()), 0);
@@ -217,7 +209,7 @@ TEST_F(TrustedRepositoryRegistryTest, FileKinds) {
 
     ::unlink(path.c_str());
     karvel::createDirectories(path);
-    EXPECT_EQ(failureOf([&] { registry().allRecords(); }), "fileNotRegular");
+    EXPECT_EQ(failureText([&] { registry().allRecords(); }), "fileNotRegular");
 }
 
 TEST(TrustedRepositoryRegistryValidate, RecordRules) {
@@ -249,7 +241,7 @@ TEST(TrustedRepositoryRegistryValidate, RecordRules) {
         {"bad key identifier", with([](auto& r) { r.keyID = "-bad"; }), false},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(failureOf([&] { TrustedRepositoryRegistry::validate(c.record); }), c.valid ? "" : "invalidRecord")
+        EXPECT_EQ(failureText([&] { TrustedRepositoryRegistry::validate(c.record); }), c.valid ? "" : "invalidRecord")
             << c.name;
     }
 }
