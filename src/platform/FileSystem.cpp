@@ -39,6 +39,10 @@ void FileSystem::createDirectories(const std::string& path) {
     karvel::createDirectories(path);
 }
 
+void FileSystem::createOwnerOnlyDirectory(const std::string& path) {
+    karvel::createOwnerOnlyDirectory(path);
+}
+
 void FileSystem::writeNewFile(const std::string& path, std::string_view bytes, bool ownerOnly) {
     karvel::writeNewFile(path, bytes, ownerOnly);
 }

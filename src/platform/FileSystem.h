@@ -38,6 +38,8 @@ public:
     virtual std::string readRegularFile(const std::string& path, std::int64_t maximumBytes,
                                         FileFacts* facts = nullptr);
     virtual void createDirectories(const std::string& path);
+    /// See `createOwnerOnlyDirectory` in Files.h: mode 0700 whatever the umask.
+    virtual void createOwnerOnlyDirectory(const std::string& path);
     /// A new file with its missing parents; never replaces anything
     /// (`alreadyExists`). `ownerOnly` gives mode 0600 from creation on.
     virtual void writeNewFile(const std::string& path, std::string_view bytes, bool ownerOnly = false);

@@ -220,6 +220,30 @@ void createDirectories(const std::string& path) {
         throw FileError(FileError::Kind::system, path, errno);
 }
 
+void createOwnerOnlyDirectory(const std::string& path) {
+    struct stat status {};
+    if (::stat(path.c_str(), &status) == 0) {
+        if (S_ISDIR(status.st_mode)) return;
+        throw FileError(FileError::Kind::system, path, ENOTDIR);
+    }
+    createDirectories(parentOf(path));
+    // Never wider than 0700, not even for a moment; the umask may only take
+    // bits away, so they are given back below.
+    if (::mkdir(path.c_str(), 0700) != 0) {
+        if (errno == EEXIST) return;
+        throw FileError(FileError::Kind::system, path, errno);
+    }
+    const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd >= 0) {
+        Descriptor descriptor(fd);
+        if (::fchmod(fd, 0700) != 0) throw FileError(FileError::Kind::system, path, errno);
+        return;
+    }
+    // A umask that took the owner's own read bit leaves nothing to open; the
+    // directory just made is then changed by its path.
+    if (errno != EACCES || ::chmod(path.c_str(), 0700) != 0) throw FileError(FileError::Kind::system, path, errno);
+}
+
 FileKind fileKind(const std::string& path) {
     struct stat status {};
     if (::lstat(path.c_str(), &status) != 0) return FileKind::missing;

@@ -71,6 +71,10 @@ void replaceFile(const std::string& path, std::string_view bytes, bool ownerOnly
 
 /// Creates a directory and its missing parents (mode 0777 less the umask).
 void createDirectories(const std::string& path);
+/// Creates a directory with mode 0700 whatever the umask, and its missing parents
+/// as `createDirectories` does. A directory already at the path is left as it is.
+/// Throws `system`.
+void createOwnerOnlyDirectory(const std::string& path);
 
 enum class FileKind { missing, regular, directory, symbolicLink, other };
 /// The kind of what is at `path`, without following a final link.

@@ -227,3 +227,41 @@ TEST(Files, WritesNewFilesWithoutReplacingAnything) {
     replaceFile(path, "three");
     EXPECT_EQ(karvel::testing::readFile(path), "three");
 }
+
+TEST(Files, CreatesOwnerOnlyDirectoriesWhateverTheUmask) {
+    const auto modeOf = [](const std::string& path) {
+        struct stat status {};
+        return ::lstat(path.c_str(), &status) == 0 ? status.st_mode & 07777 : 0;
+    };
+    // 0477 takes even the owner's read bit away from what mkdir makes.
+    for (const mode_t mask : {mode_t{0000}, mode_t{0022}, mode_t{0077}, mode_t{0477}}) {
+        SCOPED_TRACE(mask);
+        karvel::testing::TemporaryDirectory dir;
+        const mode_t saved = umask(mask);
+        createOwnerOnlyDirectory(dir.file("own"));
+        createOwnerOnlyDirectory(dir.file("a/b/own"));
+        umask(saved);
+        EXPECT_EQ(modeOf(dir.file("own")), 0700u);
+        EXPECT_EQ(modeOf(dir.file("a/b/own")), 0700u);
+        // Parents are made as createDirectories makes them.
+        EXPECT_EQ(modeOf(dir.file("a/b")), 0777u & ~mask);
+        chmod(dir.file("a").c_str(), 0700);
+        chmod(dir.file("a/b").c_str(), 0700);
+    }
+
+    karvel::testing::TemporaryDirectory dir;
+    // What is already there is left as it is; a file is no directory.
+    ASSERT_EQ(mkdir(dir.file("open").c_str(), 0755), 0);
+    chmod(dir.file("open").c_str(), 0755);
+    createOwnerOnlyDirectory(dir.file("open"));
+    EXPECT_EQ(modeOf(dir.file("open")), 0755u);
+    dir.write("file", "f");
+    try {
+        createOwnerOnlyDirectory(dir.file("file"));
+        ADD_FAILURE() << "a file taken for a directory";
+    } catch (const FileError& error) {
+        EXPECT_EQ(error.kind(), FileError::Kind::system);
+        EXPECT_EQ(error.code(), ENOTDIR);
+    }
+    EXPECT_EQ(karvel::testing::readFile(dir.file("file")), "f");
+}
