@@ -13,6 +13,8 @@ std::string SourceProjectInitializationError::description() const {
     case Kind::invalidPublicURL: return "public URL must be an HTTPS directory URL";
     case Kind::invalidLanguage: return "language must look like en or pt-br";
     case Kind::outputNotEmpty: return "output directory must not exist or must be empty";
+    case Kind::invalidName: return "name must be valid UTF-8 text";
+    case Kind::invalidDeveloper: return "developer must be valid UTF-8 text";
     }
     return "could not create the project";
 }

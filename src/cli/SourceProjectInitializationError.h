@@ -18,6 +18,8 @@ public:
         invalidPublicURL,
         invalidLanguage,
         outputNotEmpty,
+        invalidName,
+        invalidDeveloper,
     };
 
     /// The `--format` value as given.
@@ -32,6 +34,10 @@ public:
     static SourceProjectInitializationError invalidPublicURL() { return {Kind::invalidPublicURL}; }
     static SourceProjectInitializationError invalidLanguage() { return {Kind::invalidLanguage}; }
     static SourceProjectInitializationError outputNotEmpty() { return {Kind::outputNotEmpty}; }
+    /// A `--name` value that is not UTF-8: it would make the project's files unreadable.
+    static SourceProjectInitializationError invalidName() { return {Kind::invalidName}; }
+    /// The same for `--developer`.
+    static SourceProjectInitializationError invalidDeveloper() { return {Kind::invalidDeveloper}; }
 
     Kind kind() const noexcept { return kind_; }
     std::string description() const override;

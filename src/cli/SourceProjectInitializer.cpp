@@ -172,9 +172,14 @@ SourceProjectInitializer::Options SourceProjectInitializer::Options::parse(const
         const std::string& word = arguments[i];
         if (i + 1 >= arguments.size()) throw Error::usage();
         const std::string& value = arguments[i + 1];
+        // The name and the developer are the only option texts written into the
+        // project as given (the others are checked against ASCII patterns), and
+        // bytes that are not UTF-8 would leave files that nothing can read back.
         if (word == "--name") {
+            if (!text::isValidUTF8(value)) throw Error::invalidName();
             options.name = value;
         } else if (word == "--developer") {
+            if (!text::isValidUTF8(value)) throw Error::invalidDeveloper();
             options.developer = value;
         } else if (word == "--language") {
             options.language = text::lowercase(value);
@@ -215,7 +220,8 @@ std::string SourceProjectInitializer::readmeText(const Options& options) {
     std::string readme;
     readme += "# " + options.name + " for Orvane\n";
     readme += "\n";
-    readme += "This project was initialized from `" + url + "` as a " + format + " source.\n";
+    readme += "This project was initialized from `" + url + "` as " + (options.format == Format::html ? "an " : "a ") +
+              format + " source.\n";
     readme += "The generated paths and selectors are a safe starting shape, not a claim about the provider: "
               "adapt `source.json` before publishing.\n";
     readme += "\n";
@@ -342,7 +348,8 @@ void SourceProjectInitializer::run(const std::vector<std::string>& arguments, Co
     };
 
     const std::string& directory = options.outputPath;
-    fileSystem.createDirectories(joinPath(directory, "private"));
+    // The key files are owner-only, and so is the directory that lists them.
+    fileSystem.createOwnerOnlyDirectory(joinPath(directory, "private"));
     writeProjectFile(fileSystem, writePrettyJSON(manifest.toJSON()), "manifest.json", directory);
     writeProjectFile(fileSystem, definition, "source.json", directory);
     writeProjectFile(fileSystem, configuration.encoded(), "orvane-publish.json", directory);

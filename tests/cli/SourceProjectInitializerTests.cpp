@@ -52,6 +52,12 @@ TEST(SourceProjectInitializer, ReadsItsOptions) {
     EXPECT_EQ(options.format, Initializer::Format::json);
     EXPECT_EQ(options.publicURL.text(), "https://h.example/dir");
 
+    // Any UTF-8 text is a name or a developer, unchanged.
+    const auto unicode = Initializer::Options::parse(
+        {"https://a.example", "x", "--name", "Cafe\xCC\x81 \xF0\x9F\x93\x9A", "--developer", "\xE5\xB1\xB1"}, "/work");
+    EXPECT_EQ(unicode.name, "Cafe\xCC\x81 \xF0\x9F\x93\x9A");
+    EXPECT_EQ(unicode.developer, "\xE5\xB1\xB1");
+
     const auto defaults = Initializer::Options::parse({"https://www.alpha.example", "/x/"}, "/work");
     EXPECT_EQ(defaults.name, "Alpha");
     EXPECT_EQ(defaults.outputPath, "/x");
@@ -85,6 +91,15 @@ TEST(SourceProjectInitializer, RefusesBadArgumentsInOrder) {
         {{"https://a.example", "x", "--public-url", "http://h.example/"}, "public URL must be an HTTPS directory URL"},
         {{"https://a.example", "x", "--public-url", "https://h.example/#x", "--format", "xml"},
          "public URL must be an HTTPS directory URL"},
+        // Name and developer are written into the project as given, so they must be
+        // UTF-8; each is refused at once, ahead of later options and the language.
+        {{"https://a.example", "x", "--name", "Bad\xFFName"}, "name must be valid UTF-8 text"},
+        {{"https://a.example", "x", "--name", "\xC0\xAF"}, "name must be valid UTF-8 text"},
+        {{"https://a.example", "x", "--developer", "\xED\xA0\x80"}, "developer must be valid UTF-8 text"},
+        {{"https://a.example", "x", "--developer", "Dev\xF4\x90\x80\x80"}, "developer must be valid UTF-8 text"},
+        {{"https://a.example", "x", "--name", "\xFF", "--format", "xml"}, "name must be valid UTF-8 text"},
+        {{"https://a.example", "x", "--language", "en_US", "--developer", "\xFF"}, "developer must be valid UTF-8 text"},
+        {{"https://a.example", "x", "--format", "xml", "--name", "\xFF"}, "format must be html or json, not xml"},
     };
     for (const auto& test : cases) {
         SCOPED_TRACE(test.arguments.back());

@@ -44,5 +44,8 @@ ProcessResult runKarvelWithStandardOutput(const std::string& outputPath,
 std::string fixturePath(std::string_view name);
 std::string readFile(const std::string& path);
 void writeFile(const std::string& path, std::string_view contents);
+/// Every path below `root`, relative to it and sorted (directories by name, their
+/// contents after them), so a run can be shown to have made nothing.
+std::vector<std::string> pathsBelow(const std::string& root);
 
 }  // namespace karvel::testing

@@ -12,6 +12,7 @@
 namespace karvel {
 namespace {
 
+using testing::pathsBelow;
 using testing::readFile;
 using testing::runKarvel;
 using testing::TemporaryDirectory;
@@ -20,14 +21,6 @@ mode_t modeOf(const std::string& path) {
     struct stat status {};
     if (::lstat(path.c_str(), &status) != 0) return 0;
     return status.st_mode & 07777;
-}
-
-std::vector<std::string> entries(const std::string& root) {
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(root))
-        names.push_back(std::filesystem::relative(entry.path(), root).string());
-    std::sort(names.begin(), names.end());
-    return names;
 }
 
 TEST(InitCommand, WritesAProjectThatValidatesAndPublishesOnceItsAddressIsSet) {
@@ -43,7 +36,7 @@ TEST(InitCommand, WritesAProjectThatValidatesAndPublishesOnceItsAddressIsSet) {
     EXPECT_EQ(created.out, "created Orvane source project: " + project +
                                "\nsource: Alpha (json, pt-br)\nnext: open README.md and adapt source.json to the "
                                "provider\nprivate keys were created in private/ and excluded by .gitignore\n");
-    EXPECT_EQ(entries(project), (std::vector<std::string>{".gitignore", "README.md", "manifest.json",
+    EXPECT_EQ(pathsBelow(project), (std::vector<std::string>{".gitignore", "README.md", "manifest.json",
                                                           "orvane-publish.json", "private", "private/repository.key",
                                                           "private/source.key", "source.json"}));
 
@@ -118,6 +111,27 @@ TEST(InitCommand, UsesItsDefaultsAndCreatesMissingParents) {
     EXPECT_EQ(definition.size(), 1'182u);
     EXPECT_EQ(sha256Hex(definition), "c84217dcaa823eb00a119b0524b3bfdcb46984df2b963b246662b85c5728e72e");
     EXPECT_NE(readFile(project + "/manifest.json").find(R"("developer" : "Your Name")"), std::string::npos);
+    EXPECT_NE(readFile(project + "/README.md").find("`https://www.alpha.example/catalog/` as an HTML source.\n"),
+              std::string::npos);
+}
+
+TEST(InitCommand, KeepsPrivateOwnerOnlyWhateverTheUmask) {
+    for (const mode_t mask : {mode_t{0000}, mode_t{0022}, mode_t{0077}}) {
+        SCOPED_TRACE(mask);
+        TemporaryDirectory directory;
+        // The child inherits the mask.
+        const mode_t saved = ::umask(mask);
+        const auto run = runKarvel({"init", "https://a.example/", "p"}, directory.path());
+        ::umask(saved);
+        EXPECT_EQ(run.err, "");
+        ASSERT_EQ(run.status, 0);
+        EXPECT_EQ(modeOf(directory.file("p/private")), 0700u);
+        for (const char* key : {"p/private/source.key", "p/private/repository.key"})
+            EXPECT_EQ(modeOf(directory.file(key)), 0600u) << key;
+        // The rest of the project follows the mask as before.
+        EXPECT_EQ(modeOf(directory.file("p")), 0777u & ~mask);
+        EXPECT_EQ(modeOf(directory.file("p/manifest.json")), 0666u & ~mask);
+    }
 }
 
 TEST(InitCommand, RefusesBadArgumentsAndUsedDirectoriesWithoutCreatingAnything) {
@@ -141,19 +155,35 @@ TEST(InitCommand, RefusesBadArgumentsAndUsedDirectoriesWithoutCreatingAnything) 
          "public URL must be an HTTPS directory URL"},
         {{"https://a.example", "kept"}, "output directory must not exist or must be empty"},
         {{"https://a.example", "file"}, "output directory must not exist or must be empty"},
+        // Text that is not UTF-8 would be written into the project's files, which
+        // could then not be read back; refused before anything is made, even when
+        // the directory exists and is empty.
+        {{"https://a.example", "x", "--name", "Bad\xFFName"}, "name must be valid UTF-8 text"},
+        {{"https://a.example", "empty", "--name", "Bad\xFFName"}, "name must be valid UTF-8 text"},
+        {{"https://a.example", "x", "--developer", "\xC3("}, "developer must be valid UTF-8 text"},
+        {{"https://a.example", "empty", "--name", "Caf\xC3\xA9", "--developer", "\xED\xA0\x80"},
+         "developer must be valid UTF-8 text"},
+        // The other option texts are refused by their own checks; an error line
+        // shows a byte that is not UTF-8 as U+FFFD.
+        {{"https://a.example", "x", "--format", "j\xFFson"}, "format must be html or json, not j\uFFFDson"},
+        {{"https://a.example", "x", "--language", "e\xFFn"}, "language must look like en or pt-br"},
+        {{"https://a.example", "x", "--public-url", "https://h.example/\xFF/"},
+         "public URL must be an HTTPS directory URL"},
+        {{"https://a.\xFF.example/", "x"}, "provider URL must use HTTPS and contain no credentials, query or fragment"},
     };
     for (const auto& test : cases) {
         SCOPED_TRACE(test.arguments.back());
         TemporaryDirectory directory;
         directory.write("kept/.keep", "");
         directory.write("file", "");
+        std::filesystem::create_directory(directory.file("empty"));
         std::vector<std::string> arguments = {"init"};
         arguments.insert(arguments.end(), test.arguments.begin(), test.arguments.end());
         const auto run = runKarvel(arguments, directory.path());
         EXPECT_EQ(run.err, "error: " + test.error + "\n");
         EXPECT_EQ(run.status, 1);
         EXPECT_EQ(run.out, "");
-        EXPECT_EQ(entries(directory.path()), (std::vector<std::string>{"file", "kept", "kept/.keep"}));
+        EXPECT_EQ(pathsBelow(directory.path()), (std::vector<std::string>{"empty", "file", "kept", "kept/.keep"}));
     }
     const auto alone = testing::runCommand({"init", "https://a.example"});
     EXPECT_EQ(alone.status, 1);
