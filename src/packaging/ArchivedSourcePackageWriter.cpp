@@ -13,13 +13,6 @@ namespace {
 
 std::int64_t size(const Bytes& bytes) { return static_cast<std::int64_t>(bytes.size()); }
 
-std::string parentOf(const std::string& path) {
-    auto slash = path.find_last_of('/');
-    if (slash == std::string::npos) return ".";
-    if (slash == 0) return "/";
-    return path.substr(0, slash);
-}
-
 }  // namespace
 
 ArchivedSourcePackageWriter::ArchivedSourcePackageWriter(const Limits& limits, Clock& clock,
@@ -92,9 +85,10 @@ void ArchivedSourcePackageWriter::write(const SourcePackage& package, const std:
         throw SourcePackageAuthoringError::outputNotRegularFile();
     }
     Bytes bytes = archiveData(package);
-    fileSystem_->createDirectories(parentOf(path));
-    // The file is moved into place without replacing: one created since the
-    // check above stays as it is.
+    // The file system makes the missing parent directories itself, only once it
+    // knows the path can name a new file: a path ending in "/" leaves nothing
+    // behind. The file is moved into place without replacing: one created since
+    // the check above stays as it is.
     try {
         fileSystem_->writeNewFile(path, bytes);
     } catch (const FileError& error) {

@@ -35,7 +35,8 @@ public:
     /// The archive bytes; throws SourcePackageAuthoringError.
     Bytes archiveData(const SourcePackage& package) const;
     /// Writes a new archive file, never replacing anything at `path`; throws
-    /// SourcePackageAuthoringError or the file system's FileError.
+    /// SourcePackageAuthoringError or the file system's FileError. Every check
+    /// of the path comes before a parent directory is made.
     void write(const SourcePackage& package, const std::string& path) const;
 
     /// The manifest as an archive or installation stores it: compact, keys sorted, "/" escaped.

@@ -154,13 +154,41 @@ TEST(PackageCommands, CreateFailuresLeaveNoFile) {
     ASSERT_EQ(usage.rfind("error: usage", 0), 0u);
 }
 
-TEST(PackageCommands, CreateNeverReplacesAFile) {
+TEST(PackageCommands, CreateRefusesAnUnusableOutputBeforeMakingAnything) {
+    const struct {
+        const char* name;
+        std::string output;  // below the project directory
+        std::string err;     // after "error: "; <path> stands for the output's full path
+    } cases[] = {
+        {"existing file", "mine.mangasource", "outputAlreadyExists"},
+        {"existing directory", "kept", "outputNotRegularFile"},
+        // A path ending in "/" can only name a directory: refused before its
+        // parents, or the directory itself, are made.
+        {"trailing slash", "out/new.mangasource/", "<path>: Is a directory"},
+        {"trailing slash below a file", "mine.mangasource/p.mangasource/", "<path>: Is a directory"},
+    };
+    for (const auto& c : cases) {
+        Project project;
+        project.directory.write("mine.mangasource", "mine");
+        project.directory.write("kept/.keep", "");
+        const std::string output = project.file(c.output);
+        std::string err = c.err;
+        if (err.starts_with("<path>")) err.replace(0, 6, output);
+        const auto run = runKarvel(project.create(output));
+        EXPECT_EQ(run.err, "error: " + err + "\n") << c.name;
+        EXPECT_EQ(run.out, "") << c.name;
+        EXPECT_EQ(run.status, 1) << c.name;
+        EXPECT_EQ(readFile(project.file("mine.mangasource")), "mine") << c.name;
+        EXPECT_EQ(testing::pathsBelow(project.directory.path()),
+                  (std::vector<std::string>{"d.json", "k.key", "kept", "kept/.keep", "m.json", "mine.mangasource"}))
+            << c.name;
+    }
+
+    // The other writers refuse the same kind of path the same way, making nothing.
     Project project;
-    const auto existing = project.directory.write("p.mangasource", "mine");
-    const auto run = runCommand(project.create(existing));
-    EXPECT_EQ(run.err, "error: outputAlreadyExists\n");
-    EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(readFile(existing), "mine");
+    const auto key = runKarvel({"key-generate", project.file("out/new.key/")});
+    EXPECT_EQ(key.err, "error: could not create output\n");
+    EXPECT_FALSE(exists(project.file("out")));
 }
 
 TEST(PackageCommands, IconIsCopiedIntoANewFileOnly) {
