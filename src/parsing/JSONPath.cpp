@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 
 #include "platform/Text.h"
@@ -79,8 +80,50 @@ std::optional<std::size_t> arrayIndex(std::string_view text, std::size_t count) 
     return static_cast<std::size_t>(magnitude);
 }
 
+/// Whether any key holds a byte above 0x7F. Every lookup of an ASCII key that
+/// misses asks this, so the keys are read a word at a time.
+bool anyKeyBeyondASCII(const JSONValue::Object& members) noexcept {
+    std::uint64_t bits = 0;
+    for (const auto& member : members) {
+        const std::string& name = member.first;
+        std::size_t i = 0;
+        for (; i + sizeof bits <= name.size(); i += sizeof bits) {
+            std::uint64_t word;
+            std::memcpy(&word, name.data() + i, sizeof word);
+            bits |= word;
+        }
+        for (; i < name.size(); ++i) bits |= static_cast<unsigned char>(name[i]);
+    }
+    return (bits & 0x8080808080808080u) != 0;
+}
+
+/// The first member whose key is canonically equivalent to `key` but not equal
+/// in bytes. Two ASCII texts that differ in bytes are never equivalent, so an
+/// ASCII key looks only at keys with other characters, and only those are
+/// normalised. Kept out of line: a lookup that finds its key as written never
+/// gets here.
+[[gnu::noinline]] const JSONValue* equivalentMember(const JSONValue::Object& members, std::string_view key) {
+    const bool asciiKey = isASCII(key);
+    if (asciiKey && !anyKeyBeyondASCII(members)) return nullptr;
+    std::optional<std::string> composedKey;
+    for (const auto& [name, value] : members) {
+        if (asciiKey && isASCII(name)) continue;
+        if (!composedKey) composedKey = text::nfc(key);
+        if (text::nfc(name) == *composedKey) return &value;
+    }
+    return nullptr;
+}
+
+/// The member of an object whose key equals `key` as text. A key with the same
+/// bytes is taken first; among keys that differ only in how they are composed,
+/// the first in the document wins.
+const JSONValue* objectMember(const JSONValue& object, std::string_view key) {
+    if (const JSONValue* exact = object.find(key)) return exact;
+    return equivalentMember(object.object(), key);
+}
+
 const JSONValue* member(const JSONValue& value, std::string_view key) {
-    if (value.isObject()) return value.find(key);
+    if (value.isObject()) return objectMember(value, key);
     if (value.isArray()) {
         const auto& elements = value.array();
         if (auto index = arrayIndex(key, elements.size())) return &elements[*index];
@@ -159,7 +202,8 @@ std::optional<JSONPathValue> evaluate(std::span<const Segment> segments, const J
     if (const auto* match = std::get_if<Match>(&segment)) {
         const JSONValue* found = member(value, match->key);
         if (!found || !found->isArray()) return std::nullopt;
-        return collect(rest, found->array(), [match](const JSONValue& element) -> const JSONValue* {
+        const bool asciiValue = isASCII(match->value);
+        return collect(rest, found->array(), [match, asciiValue](const JSONValue& element) -> const JSONValue* {
             // The field is a path of one segment: a name or "*".
             auto field = parsePart(match->field);
             if (!field) return nullptr;
@@ -169,7 +213,11 @@ std::optional<JSONPathValue> evaluate(std::span<const Segment> segments, const J
             if (!read) return nullptr;
             char buffer[32];
             auto text = jsonComparisonText(*read, buffer);
-            return text && *text == match->value ? &element : nullptr;
+            if (!text) return nullptr;
+            if (*text == match->value) return &element;
+            // Texts that differ in bytes are equivalent only when one holds more than ASCII.
+            if (asciiValue && isASCII(*text)) return nullptr;
+            return text::canonicallyEqual(*text, match->value) ? &element : nullptr;
         });
     }
     if (const auto* max = std::get_if<MaxNumber>(&segment)) {
@@ -179,7 +227,7 @@ std::optional<JSONPathValue> evaluate(std::span<const Segment> segments, const J
         double greatest = 0;
         for (const auto& element : found->array()) {
             if (!element.isObject()) continue;
-            const JSONValue* number = element.find(max->field);
+            const JSONValue* number = objectMember(element, max->field);
             if (!number || !number->isNumber()) continue;
             if (!winner || number->number() > greatest) {
                 winner = &element;

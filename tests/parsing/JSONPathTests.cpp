@@ -166,6 +166,49 @@ TEST(JSONPathTests, KeyOrderIsCanonicalCodePointOrder) {
     EXPECT_EQ(find("*", R"({"b":1,"B":2,"a":3})"), "2");
 }
 
+TEST(JSONPathTests, KeysAndMatchedValuesCompareCanonically) {
+    // Paths are written with é composed (U+00E9) or decomposed (e, U+0301); the
+    // documents spell their texts with JSON escapes. U+212A KELVIN SIGN is
+    // canonically K, U+212B ANGSTROM SIGN canonically Å (U+00C5).
+    const char* composed = "\u00e9";
+    const char* decomposed = "e\u0301";
+    struct Case {
+        std::string path;
+        const char* json;
+        const char* expected;
+    } cases[] = {
+        // Member lookup, in every segment that names a member.
+        {composed, R"({"e\u0301":1})", "1"},
+        {decomposed, R"({"\u00e9":1})", "1"},
+        {"K", R"({"\u212a":1})", "1"},
+        {"\u212a", R"({"K":1})", "1"},
+        {std::string(composed) + "[]", R"({"e\u0301":[1,2]})", "[1,2]"},
+        {std::string(composed) + "[*]", R"({"e\u0301":{"b":1}})", "[1]"},
+        {"a[max:K].i", R"({"a":[{"\u212a":5,"i":1},{"K":3,"i":2}]})", "1"},
+        {"a[" + std::string(composed) + "=1].i", R"({"a":[{"e\u0301":1,"i":1},{"e":1,"i":2}]})", "[1]"},
+        // A key written as the path writes it wins; otherwise the first equivalent one.
+        {composed, R"({"e\u0301":1,"\u00e9":2})", "2"},
+        {decomposed, R"({"e\u0301":1,"\u00e9":2})", "1"},
+        {"\u00c5", R"({"\u212b":1,"A\u030a":2})", "1"},
+        // Matching a value.
+        {"a[f=" + std::string(composed) + "].i", R"({"a":[{"f":"e\u0301","i":1},{"f":"\u00e9","i":2},{"f":"e","i":3}]})",
+         "[1,2]"},
+        {"a[f=" + std::string(decomposed) + "].i", R"({"a":[{"f":"\u00e9","i":1},{"f":"e\u0300","i":2}]})", "[1]"},
+        {"a[f=K].i", R"({"a":[{"f":"\u212a","i":1},{"f":"k","i":2},{"f":"K","i":3}]})", "[1,3]"},
+        {"a[f=\u212a].i", R"({"a":[{"f":"K","i":1},{"f":1,"i":2}]})", "[1]"},
+        // No match stays no match: case counts, marks count, ASCII compares bytes.
+        {"k", R"({"K":1,"\u212a":2})", "nothing"},
+        {"e", R"({"\u00e9":1,"e\u0301":2})", "nothing"},
+        {composed, R"({"e":1,"e\u0300":2,"\u00c9":3})", "nothing"},
+        {"a[f=e].i", R"({"a":[{"f":"\u00e9","i":1},{"f":"e\u0301","i":2}]})", "[]"},
+        {"a[f=" + std::string(composed) + "].i", R"({"a":[{"f":"e","i":1},{"f":"E\u0301","i":2}]})", "[]"},
+        {"a[f=1].i", R"({"a":[{"f":"\u0661","i":1}]})", "[]"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(find(c.path, c.json), c.expected) << c.path << " on " << c.json;
+    }
+}
+
 TEST(JSONPathTests, PickingSegmentsPointIntoTheTree) {
     const JSONValue root = readJSON(R"({"a":{"b":[{"s":1},{"s":4}]},"c":[{"k":"x"}]})");
     const auto& inner = root.find("a")->find("b")->array();
