@@ -1,5 +1,7 @@
 #include "packaging/SourcePackageVerifier.h"
 
+#include <new>
+
 #include "packaging/SourcePackageError.h"
 #include "packaging/SourcePackageTranscript.h"
 #include "packaging/TrustedSigningKeyPolicy.h"
@@ -45,8 +47,11 @@ void SourcePackageVerifier::verify(const SourcePackage& package) const {
     std::optional<TrustedSigningKey> key;
     try {
         key = keyStore_->key(identity.keyID);
-    } catch (const Error&) {
-        // Whatever the store's trouble, the caller learns only that no trust decision was possible.
+    } catch (const std::bad_alloc&) {
+        throw;
+    } catch (...) {
+        // A host may hand in a store of its own that fails in its own way; whatever
+        // the trouble, the caller learns only that no trust decision was possible.
         throw SourcePackageError::trustedKeyStoreUnavailable();
     }
     if (!key || key->keyID != identity.keyID) {

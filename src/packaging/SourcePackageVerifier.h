@@ -18,8 +18,9 @@ public:
     TrustedSigningKeyProviding& keyStore() const noexcept { return *keyStore_; }
 
     /// Throws the SourcePackageError of the first failed check, in a fixed order;
-    /// the errors of the validator and of the store are reduced to
-    /// `manifestInvalid` and `trustedKeyStoreUnavailable`.
+    /// the errors of the validator are reduced to `manifestInvalid`, and anything
+    /// the store throws, short of running out of memory, to
+    /// `trustedKeyStoreUnavailable`.
     void verify(const SourcePackage& package) const;
 
 private:

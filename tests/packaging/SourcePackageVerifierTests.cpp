@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <new>
 #include <stdexcept>
 
 #include "PackagingTestSupport.h"
@@ -19,7 +20,7 @@ using testing::rfcSeed;
 /// A store that counts its calls and answers as told.
 class ScriptedKeyStore final : public TrustedSigningKeyProviding {
 public:
-    enum class Answer { trusted, none, throws, faults, otherID, shortKey };
+    enum class Answer { trusted, none, throws, throwsRuntimeError, throwsInt, runsOutOfMemory, otherID, shortKey };
     Answer answer = Answer::trusted;
     int calls = 0;
 
@@ -30,7 +31,9 @@ public:
         case Answer::trusted: return TrustedSigningKey(keyID, publicKey);
         case Answer::none: return std::nullopt;
         case Answer::throws: throw TrustedSigningKeyStoreError::persistenceFailure(-1);
-        case Answer::faults: throw std::logic_error("a fault in the store");
+        case Answer::throwsRuntimeError: throw std::runtime_error("the host's store failed");
+        case Answer::throwsInt: throw 7;
+        case Answer::runsOutOfMemory: throw std::bad_alloc();
         case Answer::otherID: return TrustedSigningKey("x", publicKey);
         case Answer::shortKey: return TrustedSigningKey(keyID, publicKey.substr(0, 31));
         }
@@ -133,10 +136,29 @@ TEST(SourcePackageVerifier, ChecksInOrder) {
     }
 }
 
-TEST(SourcePackageVerifier, AFaultInTheStoreIsNoUnavailableStore) {
-    ScriptedKeyStore store;
-    store.answer = ScriptedKeyStore::Answer::faults;
-    EXPECT_THROW(verifyError(signedPackage(), store), std::logic_error);
+TEST(SourcePackageVerifier, AnyStoreFailureButRunningOutOfMemoryIsAnUnavailableStore) {
+    using Answer = ScriptedKeyStore::Answer;
+    struct Case {
+        const char* name;
+        Answer answer;
+        bool passesThrough;
+    } cases[] = {
+        {"the program's own store error", Answer::throws, false},
+        {"a host's std::runtime_error", Answer::throwsRuntimeError, false},
+        {"an int", Answer::throwsInt, false},
+        {"out of memory", Answer::runsOutOfMemory, true},
+    };
+    for (const auto& c : cases) {
+        ScriptedKeyStore store;
+        store.answer = c.answer;
+        if (c.passesThrough) {
+            EXPECT_THROW(verifyError(signedPackage(), store), std::bad_alloc) << c.name;
+        } else {
+            EXPECT_EQ(verifyError(signedPackage(), store), SourcePackageError::trustedKeyStoreUnavailable())
+                << c.name;
+        }
+        EXPECT_EQ(store.calls, 1) << c.name;
+    }
 }
 
 TEST(SourcePackageVerifier, ErrorsDescribeThemselves) {
