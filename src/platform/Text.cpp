@@ -172,6 +172,60 @@ std::string replacingInvalidUTF8(std::string_view bytes) {
     return out;
 }
 
+void appendControlEscape(std::string& out, char32_t control) {
+    switch (control) {
+    case '\n': out += "\\n"; return;
+    case '\t': out += "\\t"; return;
+    case '\r': out += "\\r"; return;
+    default: break;
+    }
+    static constexpr char hex[] = "0123456789abcdef";
+    char digits[8];
+    std::size_t count = 0;
+    do {
+        digits[count++] = hex[control & 0xF];
+        control >>= 4;
+    } while (control != 0 && count < sizeof digits);
+    out += "\\u{";
+    while (count > 0) out += digits[--count];
+    out += '}';
+}
+
+namespace {
+
+// Well-formed UTF-8 without a control character: bytes that print as they are.
+// Runs of printable ASCII, the bulk of every line, cost one compare per byte.
+bool isPrintableAsItIs(std::string_view bytes) noexcept {
+    for (std::size_t i = 0; i < bytes.size();) {
+        const auto c = static_cast<unsigned char>(bytes[i]);
+        if (c >= 0x20 && c < 0x7F) {
+            ++i;
+            continue;
+        }
+        if (c < 0x80) return false;
+        const char32_t scalar = nextCodePoint(bytes, i);
+        if (scalar == invalidCodePoint || scalar <= 0x9F) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+void appendEscapingControls(std::string& out, std::string_view bytes) {
+    if (isPrintableAsItIs(bytes)) {
+        out.append(bytes);
+        return;
+    }
+    out.reserve(out.size() + bytes.size());
+    for (std::size_t i = 0; i < bytes.size();) {
+        const std::size_t start = i;
+        const char32_t scalar = nextCodePoint(bytes, i);
+        if (scalar == invalidCodePoint) out.append("\xEF\xBF\xBD");
+        else if (scalar < 0x20 || (scalar >= 0x7F && scalar <= 0x9F)) appendControlEscape(out, scalar);
+        else out.append(bytes.substr(start, i - start));
+    }
+}
+
 bool isNumber(char32_t c) noexcept {
     return c <= 0x10FFFF && (U_GET_GC_MASK(static_cast<UChar32>(c)) & U_GC_N_MASK) != 0;
 }

@@ -44,6 +44,31 @@ void appendReplacingInvalidUTF8(std::string& out, std::string_view bytes);
 /// `bytes` decoded as `appendReplacingInvalidUTF8` does.
 std::string replacingInvalidUTF8(std::string_view bytes);
 
+// ---- Control characters ----
+
+/// The length in bytes of the control character (Unicode category Cc: a C0
+/// control, DEL, or a C1 control written as C2 80 to C2 9F) that starts at
+/// `offset`, or 0 when none starts there. The character is the value of its last
+/// byte. Looks at bytes only, so it serves for text that may not be UTF-8.
+constexpr std::size_t controlCharacterLength(std::string_view bytes, std::size_t offset) noexcept {
+    const auto c = static_cast<unsigned char>(bytes[offset]);
+    if (c < 0x20 || c == 0x7F) return 1;
+    if (c != 0xC2 || offset + 1 >= bytes.size()) return 0;
+    const auto next = static_cast<unsigned char>(bytes[offset + 1]);
+    return next >= 0x80 && next <= 0x9F ? 2 : 0;
+}
+
+/// Appends the backslash form of a control character that texts are described
+/// with: \n, \t, \r, any other as \u{1b} (lower-case hexadecimal, no leading zeros).
+void appendControlEscape(std::string& out, char32_t control);
+
+/// Appends `bytes` as `appendReplacingInvalidUTF8` does, with every control
+/// character in its backslash form (`appendControlEscape`): what a printed line
+/// holds of outside text, so that it stays one line and cannot steer a terminal.
+/// Backslashes and quotes are left alone, so text without control characters is
+/// appended byte for byte.
+void appendEscapingControls(std::string& out, std::string_view bytes);
+
 /// Unicode general category N (Nd, Nl, No).
 bool isNumber(char32_t c) noexcept;
 /// Unicode general categories L, M or N.

@@ -2,7 +2,8 @@
 
 #include <charconv>
 #include <cmath>
-#include <cstdio>
+
+#include "platform/Text.h"
 
 namespace karvel {
 
@@ -30,42 +31,21 @@ std::string TextualForm::quoted(std::string_view text) {
     std::string out;
     out.reserve(text.size() + 2);
     out += '"';
-    for (unsigned char c : text) {
-        switch (c) {
-        case '"': out += "\\\""; break;
-        case '\\': out += "\\\\"; break;
-        case '\n': out += "\\n"; break;
-        case '\t': out += "\\t"; break;
-        case '\r': out += "\\r"; break;
-        default:
-            if (c < 0x20 || c == 0x7f) {
-                char buffer[16];
-                std::snprintf(buffer, sizeof buffer, "\\u{%x}", c);
-                out += buffer;
-            } else {
-                out += static_cast<char>(c);
-            }
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += c;
+        } else if (const std::size_t length = text::controlCharacterLength(text, i)) {
+            // A C1 control arrives as two UTF-8 bytes; its last byte is its value.
+            i += length - 1;
+            text::appendControlEscape(out, static_cast<unsigned char>(text[i]));
+        } else {
+            out += c;
         }
     }
     out += '"';
-    // C1 controls (U+0080–U+009F) arrive as two UTF-8 bytes; escape them the same way.
-    std::string result;
-    result.reserve(out.size());
-    for (std::size_t i = 0; i < out.size(); ++i) {
-        auto c = static_cast<unsigned char>(out[i]);
-        if (c == 0xC2 && i + 1 < out.size()) {
-            auto next = static_cast<unsigned char>(out[i + 1]);
-            if (next >= 0x80 && next <= 0x9F) {
-                char buffer[16];
-                std::snprintf(buffer, sizeof buffer, "\\u{%x}", next);
-                result += buffer;
-                ++i;
-                continue;
-            }
-        }
-        result += out[i];
-    }
-    return result;
+    return out;
 }
 
 std::string TextualForm::number(double value) {

@@ -24,6 +24,9 @@ TEST(TextualForm, RendersCasesValuesAndTexts) {
               "tooManyTokens(maximum: 250000)");
     EXPECT_EQ(TextualForm::quoted("a\"b\n\t\x1b"), "\"a\\\"b\\n\\t\\u{1b}\"");
     EXPECT_EQ(TextualForm::quoted(std::string("\0", 1)), "\"\\u{0}\"");
+    // DEL and the C1 controls too; other bytes, valid or not, as they are.
+    EXPECT_EQ(TextualForm::quoted("\x7f\xC2\x85\xC2\x9b\xC2\xA0\xFF\xC2"),
+              "\"\\u{7f}\\u{85}\\u{9b}\xC2\xA0\xFF\xC2\"");
     EXPECT_EQ(TextualForm::number(120), "120.0");
     EXPECT_EQ(TextualForm::number(2.5), "2.5");
     EXPECT_EQ(TextualForm::number(1e16), "1e+16");

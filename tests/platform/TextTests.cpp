@@ -111,6 +111,52 @@ TEST(Text, ReplacingDecoderYieldsValidUTF8AndKeepsValidRuns) {
     }
 }
 
+// Control characters of outside text become the escapes that texts are
+// described with; everything else, invalid UTF-8 aside, passes byte for byte.
+TEST(Text, ControlCharactersAreEscapedAndOtherTextKept) {
+    const std::string fffd(replacementCharacter);
+    const struct Case {
+        std::string bytes, printed;
+    } cases[] = {
+        {"a plain line", "a plain line"},
+        {"", ""},
+        {"x\ny\x1b[31mRED", "x\\ny\\u{1b}[31mRED"},
+        {"\t\r\n", "\\t\\r\\n"},
+        {std::string("\0\x01\x1f", 3), "\\u{0}\\u{1}\\u{1f}"},
+        {"del\x7f", "del\\u{7f}"},
+        {"\xC2\x80\xC2\x85\xC2\x9B" "2J\xC2\x9F", "\\u{80}\\u{85}\\u{9b}2J\\u{9f}"},  // C1, as UTF-8
+        // Backslashes, quotes, U+00A0 (next after the C1 block) and other
+        // non-ASCII text are not controls.
+        {"C:\\dir \"q\" 'a'", "C:\\dir \"q\" 'a'"},
+        {"\xC2\xA0" "Café ☕ \xE2\x80\xA8 \xF0\x9F\x93\x96", "\xC2\xA0" "Café ☕ \xE2\x80\xA8 \xF0\x9F\x93\x96"},
+        // Invalid sequences still become U+FFFD; a lone C1 byte is no control.
+        {"a\xFF" "b", "a" + fffd + "b"},
+        {"\x85\x9B", fffd + fffd},
+        {"end\xC2", "end" + fffd},
+        {"\xE2\xC2\x85\n", fffd + "\\u{85}\\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.printed);
+        std::string out = "kept:";
+        text::appendEscapingControls(out, c.bytes);
+        EXPECT_EQ(out, "kept:" + c.printed);
+    }
+
+    const struct Length {
+        std::string_view bytes;
+        std::size_t offset, length;
+    } lengths[] = {
+        {"a\n", 0, 0}, {"a\n", 1, 1}, {"\x7f", 0, 1}, {"\xC2\x9B", 0, 2},
+        {"\xC2\xA0", 0, 0}, {"\xC2", 0, 0}, {"\x9B", 0, 0}, {"\xC2\xC2\x85", 0, 0},
+    };
+    for (const auto& l : lengths) EXPECT_EQ(text::controlCharacterLength(l.bytes, l.offset), l.length) << l.bytes;
+
+    std::string escapes;
+    for (const char32_t control : {U'\n', U'\t', U'\r', U'\0', U'\x1b', U'\x7f', U'\x9b'})
+        text::appendControlEscape(escapes, control);
+    EXPECT_EQ(escapes, "\\n\\t\\r\\u{0}\\u{1b}\\u{7f}\\u{9b}");
+}
+
 TEST(Text, UnicodeCategories) {
     EXPECT_TRUE(text::isNumber(U'7') && text::isNumber(U'٣') && text::isNumber(U'Ⅻ') && text::isNumber(U'½'));
     EXPECT_FALSE(text::isNumber(U'a') || text::isNumber(U'.') || text::isNumber(text::invalidCodePoint));
