@@ -23,27 +23,28 @@ void FileDescriptorStream::write(std::string_view bytes) {
     }
 }
 
-void Output::write(std::string_view bytes) {
-    // Text from the command line or a file name may hold any bytes; what is
-    // printed is always UTF-8. The raw bytes stay in use for opening files.
-    if (text::isValidUTF8(bytes)) pending_.append(bytes);
-    else text::appendReplacingInvalidUTF8(pending_, bytes);
-    if (pending_.size() >= flushThreshold) {
-        try {
-            flush();
-        } catch (...) {
-            // Kept in `failure_`; reported when the run ends.
-        }
-    }
-}
-
 void Output::printLine(std::string_view line) {
-    write(line);
-    write("\n");
+    text::appendEscapingControls(pending_, line);
+    pending_ += '\n';
+    flushWhenFull();
 }
 
 void Output::printJSON(const JSONValue& value, const JSONWriteOptions& options) {
-    write(formatJSONDocument(value, options));
+    // The writer escapes what JSON needs and produces only UTF-8; the repair is
+    // for text that reached a value as raw bytes (a file name, a revision).
+    const std::string document = formatJSONDocument(value, options);
+    if (text::isValidUTF8(document)) pending_.append(document);
+    else text::appendReplacingInvalidUTF8(pending_, document);
+    flushWhenFull();
+}
+
+void Output::flushWhenFull() noexcept {
+    if (pending_.size() < flushThreshold) return;
+    try {
+        flush();
+    } catch (...) {
+        // Kept in `failure_`; reported when the run ends.
+    }
 }
 
 void Output::flush() {
@@ -62,7 +63,7 @@ void Output::printErrorLine(std::string_view line) {
     flush();
     std::string text;
     text.reserve(line.size() + 1);
-    text::appendReplacingInvalidUTF8(text, line);
+    text::appendEscapingControls(text, line);
     text += '\n';
     err_->write(text);
 }
@@ -77,7 +78,7 @@ void Output::writeErrorLine(std::string_view description) noexcept {
         std::string line;
         line.reserve(description.size() + 8);
         line += "error: ";
-        text::appendReplacingInvalidUTF8(line, description);
+        text::appendEscapingControls(line, description);
         line += '\n';
         err_->write(line);
     } catch (...) {

@@ -53,9 +53,12 @@ private:
 /// What a command prints: result lines and JSON documents on standard output,
 /// and the one error line on standard error. Everything printed is UTF-8: this
 /// is the one place where invalid sequences (a file name given as raw bytes)
-/// become U+FFFD. Standard output is buffered, so the cost of a report does not
-/// hang on how its pieces were printed; a write that fails is kept and reported
-/// by `flush()`/`finish()`, never dropped.
+/// become U+FFFD. A line holds text from the user, the file system or a
+/// provider, so its control characters are written as escapes
+/// (`text::appendEscapingControls`): a line feed in a title cannot split its
+/// line, nor an ESC recolour the terminal. Standard output is buffered, so the
+/// cost of a report does not hang on how its pieces were printed; a write that
+/// fails is kept and reported by `flush()`/`finish()`, never dropped.
 class Output {
 public:
     Output(OutputStream& standardOutput, OutputStream& standardError)
@@ -63,15 +66,12 @@ public:
     Output(const Output&) = delete;
     Output& operator=(const Output&) = delete;
 
-    /// Appends `line` and a newline.
+    /// Appends `line`, its control characters escaped, and a newline.
     void printLine(std::string_view line);
     /// Appends a document and a newline. Records are handed in as their
     /// `toJSON()` value (dates already coded as the command wants them). Throws
     /// the writer's error (NaN, infinity) before anything is appended.
     void printJSON(const JSONValue& value, const JSONWriteOptions& options = reportJSONOptions);
-    /// Appends text to standard output; each call is repaired on its own, so a
-    /// character must not be split between two calls.
-    void write(std::string_view bytes);
 
     /// Hands everything printed so far to standard output. Throws the FileError
     /// of the first write that failed, now or earlier.
@@ -80,19 +80,23 @@ public:
     /// reported instead of passing for success.
     void finish() { flush(); }
 
-    /// Writes `line` and a newline to standard error as one piece, after handing
-    /// standard output everything printed so far (printed lines stay ahead of
-    /// it): a result line that belongs on standard error. Throws the FileError of
-    /// a failed write, of either stream.
+    /// Writes `line`, escaped as `printLine` does, and a newline to standard
+    /// error as one piece, after handing standard output everything printed so
+    /// far (printed lines stay ahead of it): a result line that belongs on
+    /// standard error. Throws the FileError of a failed write, of either stream.
     void printErrorLine(std::string_view line);
 
-    /// Writes "error: <description>\n" to standard error as one piece, after
-    /// whatever standard output can still take (printed lines stay ahead of it).
-    /// Never throws: there is nowhere left to report its own failure.
+    /// Writes "error: <description>\n", the description escaped as `printLine`
+    /// does, to standard error as one piece, after whatever standard output can
+    /// still take (printed lines stay ahead of it). Never throws: there is
+    /// nowhere left to report its own failure.
     void writeErrorLine(std::string_view description) noexcept;
 
 private:
     static constexpr std::size_t flushThreshold = 1 << 16;
+
+    /// Hands the buffer to standard output once it is large; a failure is kept.
+    void flushWhenFull() noexcept;
 
     OutputStream* out_;
     OutputStream* err_;

@@ -13,13 +13,16 @@ namespace {
 using text::isASCIIDigit;
 using text::asciiLower;
 
-void writeString(std::string& out, std::string_view text, bool unescapedSlashes) {
+void writeString(std::string& out, std::string_view text, const JSONWriteOptions& options) {
     out += '"';
+    const bool unescapedSlashes = options.unescapedSlashes;
+    const bool allControls = options.escapedControls;
     std::size_t runStart = 0;
     auto flush = [&](std::size_t end) { out.append(text.data() + runStart, end - runStart); };
     for (std::size_t i = 0; i < text.size(); ++i) {
         auto c = static_cast<unsigned char>(text[i]);
         const char* escape = nullptr;
+        std::size_t escaped = 1;
         char buffer[8];
         switch (c) {
         case '"': escape = "\\\""; break;
@@ -33,16 +36,21 @@ void writeString(std::string& out, std::string_view text, bool unescapedSlashes)
             if (!unescapedSlashes) escape = "\\/";
             break;
         default:
-            if (c < 0x20) {
+            if (c < 0x20 || (allControls && (c == 0x7F || c == 0xC2))) {
+                // A C1 control is two UTF-8 bytes; its last byte is its value.
+                escaped = text::controlCharacterLength(text, i);
+                if (escaped == 0) break;
+                const auto value = static_cast<unsigned char>(text[i + escaped - 1]);
                 static const char hex[] = "0123456789abcdef";
                 buffer[0] = '\\'; buffer[1] = 'u'; buffer[2] = '0'; buffer[3] = '0';
-                buffer[4] = hex[c >> 4]; buffer[5] = hex[c & 15]; buffer[6] = 0;
+                buffer[4] = hex[value >> 4]; buffer[5] = hex[value & 15]; buffer[6] = 0;
                 escape = buffer;
             }
         }
         if (escape) {
             flush(i);
             out += escape;
+            i += escaped - 1;
             runStart = i + 1;
         }
     }
@@ -82,7 +90,7 @@ public:
         case JSONValue::Type::null: out_ += "null"; break;
         case JSONValue::Type::boolean: out_ += value.boolean() ? "true" : "false"; break;
         case JSONValue::Type::number: writeNumber(out_, value); break;
-        case JSONValue::Type::string: writeString(out_, value.string(), options_.unescapedSlashes); break;
+        case JSONValue::Type::string: writeString(out_, value.string(), options_); break;
         case JSONValue::Type::array: writeArray(value.array(), level); break;
         case JSONValue::Type::object: writeObject(value.object(), level); break;
         }
@@ -128,7 +136,7 @@ private:
             if (!first) out_ += ',';
             first = false;
             newline(level + 1);
-            writeString(out_, member->first, options_.unescapedSlashes);
+            writeString(out_, member->first, options_);
             out_ += options_.pretty ? " : " : ":";
             write(member->second, level + 1);
         }

@@ -22,6 +22,9 @@ struct JSONWriteOptions {
     bool sortedKeys = false;
     /// Writes "/" as is instead of "\/".
     bool unescapedSlashes = false;
+    /// Writes DEL and the C1 controls as \u escapes too, as JSON needs only for
+    /// the C0 controls: for JSON printed as a line on a terminal.
+    bool escapedControls = false;
 };
 
 /// Prints a value. Pretty output indents by two spaces, writes members as

@@ -156,5 +156,33 @@ TEST(Output, PrintsOnlyUTF8) {
     }
 }
 
+// Lines carry outside text (titles, paths, option values): each keeps to one
+// line and cannot steer the terminal. Documents are JSON's to escape.
+TEST(Output, EscapesControlCharactersInLinesButNotInDocuments) {
+    struct Case {
+        std::string printed;
+        std::string line;
+    };
+    const std::vector<Case> cases = {
+        {"x\ny\x1b[31mRED", "x\\ny\\u{1b}[31mRED"},
+        {"tab\there\r", "tab\\there\\r"},
+        {"\x7f\xC2\x9b" "1m", "\\u{7f}\\u{9b}1m"},
+        {"path\xFF\n", "path\xEF\xBF\xBD\\n"},
+        {"C:\\dir \"q\" — ☕", "C:\\dir \"q\" — ☕"},  // nothing to escape: as it is
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        StringStream out, err;
+        Output output(out, err);
+        output.printLine(c.printed);
+        output.printJSON(JSONValue::object(JSONValue::Object{{"t", "a\nb\x7f"}}));
+        output.printErrorLine("latest: FAILED " + c.printed);
+        output.writeErrorLine(c.printed);
+        output.finish();
+        EXPECT_EQ(out.text(), c.line + "\n{\n  \"t\" : \"a\\nb\x7f\"\n}\n");
+        EXPECT_EQ(err.text(), "latest: FAILED " + c.line + "\nerror: " + c.line + "\n");
+    }
+}
+
 }  // namespace
 }  // namespace karvel::cli

@@ -66,6 +66,14 @@ TEST(JSONWriter, EscapesAndNumbers) {
         {JSONValue::emptyArray(), "[]"},
     };
     for (const auto& c : cases) EXPECT_EQ(writeJSON(c.value, {}), c.expected);
+    // DEL and the C1 controls are valid JSON as they are; the option escapes
+    // them as well, for a line shown on a terminal.
+    const JSONValue controls("\x1b\x7f\xC2\x85\xC2\x9b\xC2\xA0/\xC2");
+    EXPECT_EQ(writeJSON(controls, {}), "\"\\u001b\x7f\xC2\x85\xC2\x9b\xC2\xA0\\/\xC2\"");
+    EXPECT_EQ(writeJSON(controls, {.escapedControls = true}),
+              "\"\\u001b\\u007f\\u0085\\u009b\xC2\xA0\\/\xC2\"");
+    EXPECT_EQ(writeJSON(JSONValue::object(JSONValue::Object{{"k\xC2\x9b", "v"}}), {.escapedControls = true}),
+              "{\"k\\u009b\":\"v\"}");
     try {
         writeJSON(JSONValue(std::nan("")), {});
         ADD_FAILURE() << "NaN was written";

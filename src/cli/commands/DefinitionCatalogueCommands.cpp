@@ -12,8 +12,9 @@ namespace karvel::cli {
 namespace {
 
 // One compact line, keys sorted, "/" written "\/": what the catalogue lines are
-// read by other tools as.
-constexpr JSONWriteOptions catalogueLineOptions{.sortedKeys = true};
+// read by other tools as. Every control character is a JSON escape, so the line
+// stays valid JSON and holds none for the terminal.
+constexpr JSONWriteOptions catalogueLineOptions{.sortedKeys = true, .escapedControls = true};
 
 }  // namespace
 

@@ -153,6 +153,26 @@ TEST(DefinitionReportCommand, AWalkStoppedByTheRateLimitStaysComplete) {
     EXPECT_EQ(requested.back(), get(site::latestURL(50)));
 }
 
+// The line is JSON read by other tools and shown on a terminal: the manifest's
+// texts reach it with every control character as a JSON escape, DEL and the C1
+// controls included, and nothing for the terminal to act on.
+TEST(DefinitionReportCommand, WritesEveryControlCharacterAsAJSONEscape) {
+    TemporaryDirectory directory;
+    std::string manifest = testing::readFile(site::manifestPath());
+    manifest.replace(manifest.find("\"Example\""), 9, R"("Ex\u001bam\u007fple\u009b[2J")");
+    manifest.replace(manifest.find("[\"en\"]"), 6, R"(["en\u0085"])");
+    CatalogueRun catalogue;
+    catalogue.transport->respond(site::latestURL(1), 404);
+    const auto result =
+        catalogue.harness.run({"definition-report", directory.write("m.json", manifest), site::definitionPath()});
+    std::string line = failedReportLine;
+    line.replace(line.find("\"Example\""), 9, R"("Ex\u001bam\u007fple\u009b[2J")");
+    line.replace(line.find("[\"en\"]"), 6, R"(["en\u0085"])");
+    EXPECT_EQ(result.out, line);
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(result.status, 0);
+}
+
 // The real program: a wrong operand count is the usage error; a definition the
 // source refuses ends the command before any request, the manifest only decoded
 // (its minimum app version is beyond this build).

@@ -300,6 +300,47 @@ TEST(DefinitionFeedCommands, ARefusedDefinitionEndsEachCommandBeforeAnyRequest) 
     }
 }
 
+// Titles come from the provider: their control characters are written escaped,
+// so each result stays one line and none of them reaches the terminal. The
+// bracketed lists keep their own escapes; a C1 control, which they leave, is
+// escaped with the line.
+TEST(DefinitionFeedCommands, WriteTheProvidersControlCharactersEscaped) {
+    const std::string hostile = R"(T\u001b[2J\n\u009b)";
+    const std::string escaped = "T\\u{1b}[2J\\n\\u{9b}";
+    const struct Case {
+        std::vector<std::string> arguments;
+        std::vector<std::pair<std::string, std::string>> responses;
+        std::string out;
+    } cases[] = {
+        {{"definition-trace", site::manifestPath(), site::feedsDefinitionPath(), "q"},
+         {{site::searchURL("q"), R"({"items": [{"id": "m1", "title": ")" + hostile + R"("}]})"},
+          {site::url("/manga/m1"), R"({"id": "m1", "title": "D\r\u0085\u007f", "status": "ongoing"})"},
+          {site::url("/manga/m1/chapters"), R"({"chapters": [{"id": "c1", "title": "C\t1", "number": 1}]})"},
+          {site::url("/chapters/c1/pages"), R"({"pages": []})"}},
+         "search: 1" + dash + "[\"" + escaped + " [m1] cover=-\"]\n" + "details: D\\r\\u{85}\\u{7f} cover=- status=ongoing\n" +
+             "chapters: 1" + dash + "[\"C\\t1 #1.0 [c1]\"]\n" + "pages: 0" + dash + "[]\n"},
+        {{"definition-updates", site::manifestPath(), site::feedsDefinitionPath()},
+         {{site::updatesURL(1), R"({"items": [{"id": "1", "title": ")" + hostile + R"(", "chapter": "C\r1"}]})"},
+          {site::updatesURL(2), site::listBody({})}},
+         "page 1: 1 items, next=false\n  " + escaped + dash + "C\\r1 #- \n" + "page 2: 0 items, next=false\n"},
+        {{"definition-collections", site::manifestPath(), site::feedsDefinitionPath()},
+         {{site::searchURL("a"), site::listBody({{"1", "A\x1b]0;x\x07"}, {"2", "B\xC2\x85" "b"}})},
+          {site::searchURL("b"), site::listBody({{"1", "a\nb"}})},
+          {site::searchURL("c"), site::listBody({})}},
+         "shelf a: 2 items" + dash + "A\\u{1b}]0;x\\u{7} | B\\u{85}b\n" + "shelf b: 1 items" + dash + "a\\nb\n" +
+             "shelf c: 0 items" + dash + "\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.arguments[0]);
+        FeedRun feed;
+        for (const auto& [url, body] : c.responses) feed.transport->respond(url, body);
+        const auto result = feed.run(c.arguments);
+        EXPECT_EQ(result.err, "");
+        EXPECT_EQ(result.status, 0);
+        EXPECT_EQ(result.out, c.out);
+    }
+}
+
 // The real program: an operand count off by one is the usage error; a refused
 // updates feed and an empty collection list end before the network is reached.
 TEST(DefinitionFeedCommands, RunTheRealProgram) {

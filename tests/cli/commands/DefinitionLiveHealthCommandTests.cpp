@@ -81,6 +81,32 @@ TEST(DefinitionLiveHealthCommand, AnEmptyLatestPageEndsWithTheSeparator) {
     EXPECT_EQ(result.out, reportDocument("operational") + "latest: 0 items" + dash + "\n");
 }
 
+// The provider's titles are written with their control characters escaped; the
+// report document keeps JSON's own escapes.
+TEST(DefinitionLiveHealthCommand, WritesTheProvidersControlCharactersEscaped) {
+    const struct Case {
+        std::string definition;
+        std::string firstPage;
+        std::string line;
+    } cases[] = {
+        {site::definitionPath(), site::latestURL(1), "latest: 2 items" + dash + "A\\u{1b}[1m, B\\nC\\u{85}D\n"},
+        {site::browseDefinitionPath(), site::searchURL("", 1),
+         "catalogue p1: 2 items, next false" + dash + "A\\u{1b}[1m | B\\nC\\u{85}D\n" +
+             "catalogue p2: 0 items, next false" + dash + "\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.firstPage);
+        LiveRun live;
+        site::scriptHealthyRun(*live.transport, "Clockwork");
+        live.transport->respond(c.firstPage, site::listBody({{"a", "A\x1b[1m"}, {"b", "B\nC\xC2\x85" "D"}}));
+        live.transport->respond(site::searchURL("", 2), site::listBody({}));
+        const auto result = live.run(c.definition);
+        EXPECT_EQ(result.err, "");
+        EXPECT_EQ(result.status, 0);
+        EXPECT_EQ(result.out, reportDocument("operational") + c.line);
+    }
+}
+
 // A failed latest feed ends the run with status 1 and its own line on standard
 // error, without an error line; the report stays printed.
 TEST(DefinitionLiveHealthCommand, AFailedLatestFeedEndsWithStatusOne) {

@@ -81,5 +81,62 @@ TEST(StandardOutput, ARevisionThatIsNotUTF8IsPrintedRepaired) {
     EXPECT_NE(result.out.find("\"revision\" : \"r\xEF\xBF\xBD\xEF\xBF\xBD\""), std::string::npos) << result.out;
 }
 
+// Text from outside (option values, paths, configuration values) is written with
+// its control characters escaped: an error stays one line on standard error, a
+// result one line on standard output, and no ESC reaches the terminal. Text
+// without control characters is printed as it always was; JSON documents keep
+// JSON's escapes.
+TEST(StandardOutput, ControlCharactersOfOutsideTextAreEscaped) {
+    TemporaryDirectory directory;
+    std::string configuration = testing::readFile(fixturePath("publication/orvane-publish.json"));
+    configuration.replace(configuration.find("\"public\""), 8, R"("../x\ny\u001b[31mRED")");
+    directory.write("conf/orvane-publish.json", configuration);
+
+    const struct Case {
+        std::vector<std::string> arguments;
+        std::string out, err;
+    } cases[] = {
+        {{"init", "https://x.example/", "p", "--format", "x\ny\x1b[31mRED"},
+         "", "error: format must be html or json, not x\\ny\\u{1b}[31mRED\n"},
+        {{"publish", "conf/orvane-publish.json"},
+         "", "error: publication path must stay inside the project directory: ../x\\ny\\u{1b}[31mRED\n"},
+        {{"mihon-corpus", directory.file("no\r\xC2\x9b" "2J")},
+         "", "error: " + directory.path() + "/no\\r\\u{9b}2J/src: No such file or directory\n"},
+        {{"init", "https://x.example/", "q", "--format", "x\xC2\xA0y \"z\\"},
+         "", "error: format must be html or json, not x\xC2\xA0y \"z\\\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.err);
+        const auto result = runKarvel(c.arguments, directory.path());
+        EXPECT_EQ(result.out, c.out);
+        EXPECT_EQ(result.err, c.err);
+        EXPECT_EQ(result.status, 1);
+    }
+
+    // A project directory named with a line feed, published into one named with an ESC.
+    const std::string project = directory.file("a\nb");
+    const auto created = runKarvel({"init", "https://x.example/", "a\nb"}, directory.path());
+    EXPECT_EQ(created.err, "");
+    ASSERT_EQ(created.status, 0);
+    EXPECT_EQ(created.out.substr(0, created.out.find("\nsource: ")),
+              "created Orvane source project: " + directory.path() + "/a\\nb");
+    std::string settings = testing::readFile(project + "/orvane-publish.json");
+    for (auto [from, to] : {std::pair<std::string, std::string>{"https://replace-me.invalid/", "https://x.example/r/"},
+                            {"\"replace-me.invalid\"", "\"x.example\""},
+                            {"\"public\"", R"("out\u001b[0m")"}})
+        settings.replace(settings.find(from), from.size(), to);
+    testing::writeFile(project + "/orvane-publish.json", settings);
+    const auto published = runKarvel({"publish", "a\nb/orvane-publish.json"}, directory.path());
+    EXPECT_EQ(published.err, "");
+    EXPECT_EQ(published.status, 0);
+    EXPECT_EQ(published.out.substr(0, published.out.find('\n')),
+              "published X 0.1.0 into " + directory.path() + "/a\\nb/out\\u{1b}[0m");
+
+    // A revision is a value of the corpus document: JSON escapes it.
+    const auto corpus = runKarvel({"mihon-corpus", fixturePath("keiyoushi-mini"), "r\x1b\n"});
+    EXPECT_EQ(corpus.status, 0);
+    EXPECT_NE(corpus.out.find("\"revision\" : \"r\\u001b\\n\""), std::string::npos) << corpus.out;
+}
+
 }  // namespace
 }  // namespace karvel
