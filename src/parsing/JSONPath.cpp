@@ -4,7 +4,6 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 #include <limits>
 
 #include "platform/Text.h"
@@ -80,23 +79,6 @@ std::optional<std::size_t> arrayIndex(std::string_view text, std::size_t count) 
     return static_cast<std::size_t>(magnitude);
 }
 
-/// Whether any key holds a byte above 0x7F. Every lookup of an ASCII key that
-/// misses asks this, so the keys are read a word at a time.
-bool anyKeyBeyondASCII(const JSONValue::Object& members) noexcept {
-    std::uint64_t bits = 0;
-    for (const auto& member : members) {
-        const std::string& name = member.first;
-        std::size_t i = 0;
-        for (; i + sizeof bits <= name.size(); i += sizeof bits) {
-            std::uint64_t word;
-            std::memcpy(&word, name.data() + i, sizeof word);
-            bits |= word;
-        }
-        for (; i < name.size(); ++i) bits |= static_cast<unsigned char>(name[i]);
-    }
-    return (bits & 0x8080808080808080u) != 0;
-}
-
 /// The first member whose key is canonically equivalent to `key` but not equal
 /// in bytes. Two ASCII texts that differ in bytes are never equivalent, so an
 /// ASCII key looks only at keys with other characters, and only those are
@@ -104,7 +86,6 @@ bool anyKeyBeyondASCII(const JSONValue::Object& members) noexcept {
 /// gets here.
 [[gnu::noinline]] const JSONValue* equivalentMember(const JSONValue::Object& members, std::string_view key) {
     const bool asciiKey = isASCII(key);
-    if (asciiKey && !anyKeyBeyondASCII(members)) return nullptr;
     std::optional<std::string> composedKey;
     for (const auto& [name, value] : members) {
         if (asciiKey && isASCII(name)) continue;

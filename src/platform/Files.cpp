@@ -221,17 +221,14 @@ void createDirectories(const std::string& path) {
 }
 
 void createOwnerOnlyDirectory(const std::string& path) {
-    struct stat status {};
-    if (::stat(path.c_str(), &status) == 0) {
-        if (S_ISDIR(status.st_mode)) return;
-        throw FileError(FileError::Kind::system, path, ENOTDIR);
-    }
     createDirectories(parentOf(path));
     // Never wider than 0700, not even for a moment; the umask may only take
     // bits away, so they are given back below.
     if (::mkdir(path.c_str(), 0700) != 0) {
-        if (errno == EEXIST) return;
-        throw FileError(FileError::Kind::system, path, errno);
+        if (errno != EEXIST) throw FileError(FileError::Kind::system, path, errno);
+        struct stat status {};
+        if (::stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode)) return;
+        throw FileError(FileError::Kind::system, path, ENOTDIR);
     }
     const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (fd >= 0) {

@@ -218,10 +218,13 @@ void appendEscapingControls(std::string& out, std::string_view bytes) {
     }
     out.reserve(out.size() + bytes.size());
     for (std::size_t i = 0; i < bytes.size();) {
+        if (const std::size_t length = controlCharacterLength(bytes, i)) {
+            i += length;
+            appendControlEscape(out, static_cast<unsigned char>(bytes[i - 1]));
+            continue;
+        }
         const std::size_t start = i;
-        const char32_t scalar = nextCodePoint(bytes, i);
-        if (scalar == invalidCodePoint) out.append("\xEF\xBF\xBD");
-        else if (scalar < 0x20 || (scalar >= 0x7F && scalar <= 0x9F)) appendControlEscape(out, scalar);
+        if (nextCodePoint(bytes, i) == invalidCodePoint) out.append("\xEF\xBF\xBD");
         else out.append(bytes.substr(start, i - start));
     }
 }

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <string>
@@ -15,10 +17,17 @@ constexpr bool isASCIIDigit(char c) noexcept { return c >= '0' && c <= '9'; }
 constexpr bool isASCIIAlphanumeric(char c) noexcept { return isASCIILetter(c) || isASCIIDigit(c); }
 constexpr char asciiLower(char c) noexcept { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + ('a' - 'A')) : c; }
 
-/// Whether every byte is below 0x80; the fast path of every Unicode-aware helper.
-constexpr bool isASCII(std::string_view text) noexcept {
-    for (char c : text)
-        if (static_cast<unsigned char>(c) >= 0x80) return false;
+/// Whether every byte is below 0x80; the fast path of every Unicode-aware helper,
+/// so it reads eight bytes at a time.
+inline bool isASCII(std::string_view text) noexcept {
+    std::size_t i = 0;
+    for (; i + sizeof(std::uint64_t) <= text.size(); i += sizeof(std::uint64_t)) {
+        std::uint64_t word;
+        std::memcpy(&word, text.data() + i, sizeof word);
+        if (word & 0x8080808080808080u) return false;
+    }
+    for (; i < text.size(); ++i)
+        if (static_cast<unsigned char>(text[i]) >= 0x80) return false;
     return true;
 }
 
