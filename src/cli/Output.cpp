@@ -32,9 +32,7 @@ void Output::printLine(std::string_view line) {
 void Output::printJSON(const JSONValue& value, const JSONWriteOptions& options) {
     // The writer escapes what JSON needs and produces only UTF-8; the repair is
     // for text that reached a value as raw bytes (a file name, a revision).
-    const std::string document = formatJSONDocument(value, options);
-    if (text::isValidUTF8(document)) pending_.append(document);
-    else text::appendReplacingInvalidUTF8(pending_, document);
+    text::appendReplacingInvalidUTF8(pending_, formatJSONDocument(value, options));
     flushWhenFull();
 }
 

@@ -183,8 +183,7 @@ std::optional<JSONPathValue> evaluate(std::span<const Segment> segments, const J
     if (const auto* match = std::get_if<Match>(&segment)) {
         const JSONValue* found = member(value, match->key);
         if (!found || !found->isArray()) return std::nullopt;
-        const bool asciiValue = isASCII(match->value);
-        return collect(rest, found->array(), [match, asciiValue](const JSONValue& element) -> const JSONValue* {
+        return collect(rest, found->array(), [match](const JSONValue& element) -> const JSONValue* {
             // The field is a path of one segment: a name or "*".
             auto field = parsePart(match->field);
             if (!field) return nullptr;
@@ -194,11 +193,7 @@ std::optional<JSONPathValue> evaluate(std::span<const Segment> segments, const J
             if (!read) return nullptr;
             char buffer[32];
             auto text = jsonComparisonText(*read, buffer);
-            if (!text) return nullptr;
-            if (*text == match->value) return &element;
-            // Texts that differ in bytes are equivalent only when one holds more than ASCII.
-            if (asciiValue && isASCII(*text)) return nullptr;
-            return text::canonicallyEqual(*text, match->value) ? &element : nullptr;
+            return text && text::canonicallyEqual(*text, match->value) ? &element : nullptr;
         });
     }
     if (const auto* max = std::get_if<MaxNumber>(&segment)) {

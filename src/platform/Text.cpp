@@ -158,12 +158,16 @@ void appendReplacingInvalidUTF8(std::string& out, std::string_view bytes) {
         return;
     }
     out.reserve(out.size() + bytes.size());
-    std::size_t i = 0;
-    while (i < bytes.size()) {
+    // Valid runs, the whole text most of the time, are appended in one piece.
+    std::size_t run = 0;
+    for (std::size_t i = 0; i < bytes.size();) {
         const std::size_t start = i;
-        if (nextCodePoint(bytes, i) == invalidCodePoint) out.append("\xEF\xBF\xBD");
-        else out.append(bytes.substr(start, i - start));
+        if (nextCodePoint(bytes, i) != invalidCodePoint) continue;
+        out.append(bytes.substr(run, start - run));
+        out.append("\xEF\xBF\xBD");
+        run = i;
     }
+    out.append(bytes.substr(run));
 }
 
 std::string replacingInvalidUTF8(std::string_view bytes) {
@@ -191,42 +195,22 @@ void appendControlEscape(std::string& out, char32_t control) {
     out += '}';
 }
 
-namespace {
-
-// Well-formed UTF-8 without a control character: bytes that print as they are.
-// Runs of printable ASCII, the bulk of every line, cost one compare per byte.
-bool isPrintableAsItIs(std::string_view bytes) noexcept {
+void appendEscapingControls(std::string& out, std::string_view bytes) {
+    // No byte of a control character continues a multi-byte sequence, so the
+    // text between two controls decodes as it would in the whole.
+    std::size_t run = 0;
     for (std::size_t i = 0; i < bytes.size();) {
-        const auto c = static_cast<unsigned char>(bytes[i]);
-        if (c >= 0x20 && c < 0x7F) {
+        const std::size_t length = controlCharacterLength(bytes, i);
+        if (length == 0) {
             ++i;
             continue;
         }
-        if (c < 0x80) return false;
-        const char32_t scalar = nextCodePoint(bytes, i);
-        if (scalar == invalidCodePoint || scalar <= 0x9F) return false;
+        appendReplacingInvalidUTF8(out, bytes.substr(run, i - run));
+        i += length;
+        appendControlEscape(out, static_cast<unsigned char>(bytes[i - 1]));
+        run = i;
     }
-    return true;
-}
-
-}  // namespace
-
-void appendEscapingControls(std::string& out, std::string_view bytes) {
-    if (isPrintableAsItIs(bytes)) {
-        out.append(bytes);
-        return;
-    }
-    out.reserve(out.size() + bytes.size());
-    for (std::size_t i = 0; i < bytes.size();) {
-        if (const std::size_t length = controlCharacterLength(bytes, i)) {
-            i += length;
-            appendControlEscape(out, static_cast<unsigned char>(bytes[i - 1]));
-            continue;
-        }
-        const std::size_t start = i;
-        if (nextCodePoint(bytes, i) == invalidCodePoint) out.append("\xEF\xBF\xBD");
-        else out.append(bytes.substr(start, i - start));
-    }
+    appendReplacingInvalidUTF8(out, bytes.substr(run));
 }
 
 bool isNumber(char32_t c) noexcept {

@@ -17,6 +17,7 @@ namespace {
 FileSystem& fs = systemFileSystem();
 
 using karvel::testing::failureOf;
+using karvel::testing::modeOf;
 using karvel::testing::readFile;
 using karvel::testing::TemporaryDirectory;
 
@@ -96,21 +97,15 @@ mode_t currentUmask() {
     return mask;
 }
 
-mode_t permissions(const std::string& path) {
-    struct stat facts {};
-    if (lstat(path.c_str(), &facts) != 0) return 0;
-    return facts.st_mode & 07777;
-}
-
 TEST(WriteNewFile, CreatesTheFileAndItsParents) {
     TemporaryDirectory directory;
     auto path = directory.file("a/b/out.mangasource");
     writeOutputFile(fs, path, std::string("zip\0bytes", 9));
     EXPECT_EQ(readFile(path), std::string("zip\0bytes", 9));
-    EXPECT_EQ(permissions(path), 0666 & ~currentUmask());
+    EXPECT_EQ(modeOf(path), 0666 & ~currentUmask());
     auto key = directory.file("keys/private.key");
     writeOutputFile(fs, key, "a2V5\n", true);
-    EXPECT_EQ(permissions(key), 0600);
+    EXPECT_EQ(modeOf(key), 0600);
     auto entries = std::distance(std::filesystem::directory_iterator(directory.file("a/b")),
                                  std::filesystem::directory_iterator());
     EXPECT_EQ(entries, 1);  // no temporary file left beside it

@@ -232,10 +232,7 @@ TEST(Files, WritesNewFilesWithoutReplacingAnything) {
 }
 
 TEST(Files, CreatesOwnerOnlyDirectoriesWhateverTheUmask) {
-    const auto modeOf = [](const std::string& path) {
-        struct stat status {};
-        return ::lstat(path.c_str(), &status) == 0 ? status.st_mode & 07777 : 0;
-    };
+    using karvel::testing::modeOf;
     // 0477 takes even the owner's read bit away from what mkdir makes.
     for (const mode_t mask : {mode_t{0000}, mode_t{0022}, mode_t{0077}, mode_t{0477}}) {
         SCOPED_TRACE(mask);

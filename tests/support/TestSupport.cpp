@@ -10,6 +10,7 @@
 #include <poll.h>
 #include <sstream>
 #include <stdexcept>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -69,6 +70,12 @@ std::vector<std::string> pathsBelow(const std::string& root) {
         paths.push_back(std::filesystem::relative(entry.path(), root).string());
     std::sort(paths.begin(), paths.end());
     return paths;
+}
+
+mode_t modeOf(const std::string& path) {
+    struct stat status {};
+    if (::lstat(path.c_str(), &status) != 0) return 0;
+    return status.st_mode & 07777;
 }
 
 ProcessResult runKarvel(const std::vector<std::string>& arguments,

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <sys/types.h>
+
 #include <string>
 #include <string_view>
 #include <vector>
@@ -47,5 +49,8 @@ void writeFile(const std::string& path, std::string_view contents);
 /// Every path below `root`, relative to it and sorted (directories by name, their
 /// contents after them), so a run can be shown to have made nothing.
 std::vector<std::string> pathsBelow(const std::string& root);
+/// The permission bits of what is at `path`, its last link not followed; 0 when
+/// nothing is there.
+mode_t modeOf(const std::string& path);
 
 }  // namespace karvel::testing

@@ -12,16 +12,11 @@
 namespace karvel {
 namespace {
 
+using testing::modeOf;
 using testing::pathsBelow;
 using testing::readFile;
 using testing::runKarvel;
 using testing::TemporaryDirectory;
-
-mode_t modeOf(const std::string& path) {
-    struct stat status {};
-    if (::lstat(path.c_str(), &status) != 0) return 0;
-    return status.st_mode & 07777;
-}
 
 TEST(InitCommand, WritesAProjectThatValidatesAndPublishesOnceItsAddressIsSet) {
     TemporaryDirectory directory;
